@@ -1,0 +1,4 @@
+// The client list.
+#include "query/CommandLine.h"
+#include "query/QuorvelTS3A.h"
+#include "query/RecordReader.h"

@@ -1,0 +1,4 @@
+// File transfer commands.
+#include "query/CommandLine.h"
+#include "query/QuorvelTS3A.h"
+#include "query/RecordReader.h"

@@ -1,0 +1,35 @@
+// The traffic log file: created anew, held exclusively while it is open, so a
+// second writer in the same place fails instead of interleaving with the first.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/PlatformError.h"
+
+namespace quorvel::platform {
+
+class LogFile {
+ public:
+  // Creates or truncates the file; throws ELogFileError when it cannot be
+  // created or is already held by another log.
+  explicit LogFile(const std::filesystem::path& Path);
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  // Appends the bytes; throws ELogFileError when the write fails.
+  void Write(std::string_view Bytes);
+
+ private:
+#ifdef _WIN32
+  void* handle_;
+#else
+  int fd_;
+#endif
+};
+
+// The directory of the running program file.
+std::filesystem::path ProgramDirectory();
+
+}  // namespace quorvel::platform

@@ -1,0 +1,241 @@
+#include "platform/TcpClient.h"
+
+#include <chrono>
+#include <string>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
+#include "platform/Messages.h"
+#include "platform/TextEncoding.h"
+
+namespace quorvel::platform {
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 10000;
+constexpr std::size_t kChunkSize = 256 * 1024;
+
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+constexpr NativeSocket kNoSocket = INVALID_SOCKET;
+int LastSocketError() { return WSAGetLastError(); }
+bool Interrupted(int) { return false; }
+bool WouldBlock(int Code) { return Code == WSAEWOULDBLOCK || Code == WSAEINPROGRESS; }
+int PollSockets(pollfd* Fds, int Timeout) { return WSAPoll(Fds, 1, Timeout); }
+void CloseSocket(NativeSocket S) { closesocket(S); }
+void SetNonBlocking(NativeSocket S, bool On) {
+  u_long Mode = On ? 1 : 0;
+  ioctlsocket(S, FIONBIO, &Mode);
+}
+constexpr int kSendFlags = 0;
+
+struct WinsockStartup {
+  WinsockStartup() {
+    WSADATA Data;
+    WSAStartup(MAKEWORD(2, 2), &Data);
+  }
+};
+void EnsureSocketsReady() { static WinsockStartup Startup; }
+#else
+using NativeSocket = int;
+constexpr NativeSocket kNoSocket = -1;
+int LastSocketError() { return errno; }
+bool Interrupted(int Code) { return Code == EINTR; }
+bool WouldBlock(int Code) { return Code == EINPROGRESS || Code == EWOULDBLOCK || Code == EAGAIN; }
+int PollSockets(pollfd* Fds, int Timeout) { return ::poll(Fds, 1, Timeout); }
+void CloseSocket(NativeSocket S) { ::close(S); }
+void SetNonBlocking(NativeSocket S, bool On) {
+  int Flags = fcntl(S, F_GETFL, 0);
+  fcntl(S, F_SETFL, On ? (Flags | O_NONBLOCK) : (Flags & ~O_NONBLOCK));
+}
+#ifdef MSG_NOSIGNAL
+constexpr int kSendFlags = MSG_NOSIGNAL;
+#else
+constexpr int kSendFlags = 0;
+#endif
+void EnsureSocketsReady() {}
+#endif
+
+// Waits for Events on the socket; retries when a signal interrupts the wait.
+// A negative timeout waits forever. Returns the events seen, 0 on timeout, -1 on
+// failure.
+int WaitFor(NativeSocket S, short Events, int TimeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto Deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
+  for (;;) {
+    int Remaining = -1;
+    if (TimeoutMs >= 0) {
+      auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
+      Remaining = Left > 0 ? static_cast<int>(Left) : 0;
+    }
+    pollfd Fd{};
+    Fd.fd = S;
+    Fd.events = Events;
+    int Result = PollSockets(&Fd, Remaining);
+    if (Result < 0 && Interrupted(LastSocketError())) continue;
+    if (Result <= 0) return Result;
+    return Fd.revents;
+  }
+}
+
+std::u16string PortText(std::uint16_t Port) { return Utf16FromAscii(std::to_string(Port)); }
+
+}  // namespace
+
+struct TcpClient::Socket {
+  NativeSocket Handle = kNoSocket;
+  ~Socket() {
+    if (Handle != kNoSocket) CloseSocket(Handle);
+  }
+};
+
+TcpClient::TcpClient() = default;
+TcpClient::~TcpClient() = default;
+
+void TcpClient::Connect() {
+  namespace msg = messages;
+  EnsureSocketsReady();
+  Close();
+  std::string Name = Utf8FromUtf16(Host);
+  if (Name.size() >= 2 && Name.front() == '[' && Name.back() == ']') Name = Name.substr(1, Name.size() - 2);
+
+  addrinfo Hints{};
+  Hints.ai_family = IPv6 ? AF_INET6 : AF_INET;
+  Hints.ai_socktype = SOCK_STREAM;
+  Hints.ai_protocol = IPPROTO_TCP;
+  addrinfo* Found = nullptr;
+  std::string Service = std::to_string(Port);
+  if (int Code = getaddrinfo(Name.c_str(), Service.c_str(), &Hints, &Found); Code != 0) {
+#ifdef _WIN32
+    std::u16string Reason = ErrorText(Code);
+#else
+    std::u16string Reason = Utf16FromUtf8(gai_strerror(Code));
+#endif
+    throw EConnectError(msg::Format(msg::kHostNotFound, {Host, Reason}));
+  }
+
+  std::u16string Reason;
+  for (addrinfo* Address = Found; Address != nullptr; Address = Address->ai_next) {
+    auto Candidate = std::make_unique<Socket>();
+    Candidate->Handle = ::socket(Address->ai_family, Address->ai_socktype, Address->ai_protocol);
+    if (Candidate->Handle == kNoSocket) {
+      Reason = ErrorText(LastSocketError());
+      continue;
+    }
+#ifdef SO_NOSIGPIPE
+    int One = 1;
+    setsockopt(Candidate->Handle, SOL_SOCKET, SO_NOSIGPIPE, &One, sizeof One);
+#endif
+    SetNonBlocking(Candidate->Handle, true);
+    int Result = ::connect(Candidate->Handle, Address->ai_addr, static_cast<int>(Address->ai_addrlen));
+    if (Result != 0 && WouldBlock(LastSocketError())) {
+      int Events = WaitFor(Candidate->Handle, POLLOUT, kConnectTimeoutMs);
+      if (Events == 0) {
+        Reason = std::u16string(msg::kConnectTimeout);
+        continue;
+      }
+      int SocketError = 0;
+      socklen_t Length = sizeof SocketError;
+      getsockopt(Candidate->Handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&SocketError), &Length);
+      Result = (Events < 0 || SocketError != 0) ? -1 : 0;
+      if (Result != 0) Reason = ErrorText(SocketError != 0 ? SocketError : LastSocketError());
+    } else if (Result != 0) {
+      Reason = ErrorText(LastSocketError());
+    }
+    if (Result != 0) continue;
+    SetNonBlocking(Candidate->Handle, false);
+    socket_ = std::move(Candidate);
+    break;
+  }
+  freeaddrinfo(Found);
+  if (!socket_) throw EConnectError(msg::Format(msg::kConnectFailed, {Host, PortText(Port), Reason}));
+  input_.clear();
+  inputPos_ = 0;
+  peerClosed_ = false;
+}
+
+bool TcpClient::Connected() {
+  if (inputPos_ < input_.size()) return true;
+  if (!socket_ || peerClosed_) return false;
+  // A readable socket with nothing to read is one the peer has closed.
+  int Events = WaitFor(socket_->Handle, POLLIN, 0);
+  if (Events > 0) {
+    char Byte;
+    int Received = ::recv(socket_->Handle, &Byte, 1, MSG_PEEK);
+    if (Received == 0 || (Received < 0 && !WouldBlock(LastSocketError()) && !Interrupted(LastSocketError()))) {
+      peerClosed_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+void TcpClient::SetReadTimeout(int Milliseconds) { readTimeout_ = Milliseconds > 0 ? Milliseconds : kNoReadTimeout; }
+
+void TcpClient::Write(std::string_view Bytes) {
+  namespace msg = messages;
+  if (!socket_) throw EWriteError(msg::Format(msg::kWriteFailed, {msg::kNotConnected}));
+  while (!Bytes.empty()) {
+    auto Sent = ::send(socket_->Handle, Bytes.data(), static_cast<int>(Bytes.size()), kSendFlags);
+    if (Sent < 0) {
+      int Code = LastSocketError();
+      if (Interrupted(Code)) continue;
+      throw EWriteError(msg::Format(msg::kWriteFailed, {ErrorText(Code)}));
+    }
+    Bytes.remove_prefix(static_cast<std::size_t>(Sent));
+  }
+}
+
+std::string_view TcpClient::WaitForBytes() {
+  namespace msg = messages;
+  if (inputPos_ < input_.size()) return std::string_view(input_).substr(inputPos_);
+  if (!socket_ || peerClosed_) throw EConnectionClosed(std::u16string(msg::kConnectionClosed));
+  input_.resize(kChunkSize);
+  inputPos_ = 0;
+  for (;;) {
+    int Events = WaitFor(socket_->Handle, POLLIN, readTimeout_);
+    if (Events == 0) {
+      input_.clear();
+      throw EReadTimeout(std::u16string(msg::kReadTimeout));
+    }
+    auto Received = ::recv(socket_->Handle, input_.data(), static_cast<int>(input_.size()), 0);
+    if (Received < 0 && (Interrupted(LastSocketError()) || WouldBlock(LastSocketError()))) continue;
+    if (Received <= 0) {
+      std::u16string Reason = Received == 0 ? std::u16string(msg::kConnectionClosed)
+                                            : msg::Format(msg::kReadFailed, {ErrorText(LastSocketError())});
+      input_.clear();
+      peerClosed_ = true;
+      throw EConnectionClosed(Reason);
+    }
+    input_.resize(static_cast<std::size_t>(Received));
+    return input_;
+  }
+}
+
+void TcpClient::Consume(std::size_t Count) { inputPos_ += Count; }
+
+std::uint8_t TcpClient::ReadByte() {
+  std::uint8_t Byte = static_cast<std::uint8_t>(WaitForBytes().front());
+  Consume(1);
+  return Byte;
+}
+
+void TcpClient::Close() {
+  socket_.reset();
+  input_.clear();
+  inputPos_ = 0;
+}
+
+}  // namespace quorvel::platform

@@ -1,0 +1,84 @@
+#include "platform/TextEncoding.h"
+
+namespace quorvel::platform {
+
+namespace {
+
+void AppendUtf8(std::string& Out, char32_t Code) {
+  if (Code < 0x80) {
+    Out += static_cast<char>(Code);
+  } else if (Code < 0x800) {
+    Out += static_cast<char>(0xC0 | (Code >> 6));
+    Out += static_cast<char>(0x80 | (Code & 0x3F));
+  } else if (Code < 0x10000) {
+    Out += static_cast<char>(0xE0 | (Code >> 12));
+    Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (Code & 0x3F));
+  } else {
+    Out += static_cast<char>(0xF0 | (Code >> 18));
+    Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
+    Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (Code & 0x3F));
+  }
+}
+
+void AppendUtf16(std::u16string& Out, char32_t Code) {
+  if (Code < 0x10000) {
+    Out += static_cast<char16_t>(Code);
+  } else {
+    Code -= 0x10000;
+    Out += static_cast<char16_t>(0xD800 | (Code >> 10));
+    Out += static_cast<char16_t>(0xDC00 | (Code & 0x3FF));
+  }
+}
+
+bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
+bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+
+}  // namespace
+
+std::string Utf8FromUtf16(std::u16string_view Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    char16_t C = Text[I];
+    if (C < 0x80) {
+      Out += static_cast<char>(C);
+    } else if (IsHighSurrogate(C) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1])) {
+      AppendUtf8(Out, 0x10000 + ((char32_t(C) - 0xD800) << 10) + (Text[I + 1] - 0xDC00));
+      ++I;
+    } else {
+      AppendUtf8(Out, C);
+    }
+  }
+  return Out;
+}
+
+std::u16string Utf16FromUtf8(std::string_view Bytes) {
+  std::u16string Out;
+  Out.reserve(Bytes.size());
+  std::size_t I = 0;
+  while (I < Bytes.size()) {
+    unsigned char B = static_cast<unsigned char>(Bytes[I]);
+    int Extra = B < 0x80 ? 0 : (B & 0xE0) == 0xC0 ? 1 : (B & 0xF0) == 0xE0 ? 2 : (B & 0xF8) == 0xF0 ? 3 : -1;
+    char32_t Code = Extra == 0 ? B : Extra == 1 ? (B & 0x1F) : Extra == 2 ? (B & 0x0F) : (B & 0x07);
+    bool Valid = Extra >= 0 && I + Extra < Bytes.size();
+    for (int K = 1; Valid && K <= Extra; ++K) {
+      unsigned char Next = static_cast<unsigned char>(Bytes[I + K]);
+      Valid = (Next & 0xC0) == 0x80;
+      Code = (Code << 6) | (Next & 0x3F);
+    }
+    if (!Valid || Code > 0x10FFFF) {
+      Out += u'\uFFFD';
+      ++I;
+      continue;
+    }
+    AppendUtf16(Out, Code);
+    I += Extra + 1;
+  }
+  return Out;
+}
+
+std::u16string Utf16FromAscii(std::string_view Text) { return std::u16string(Text.begin(), Text.end()); }
+
+}  // namespace quorvel::platform

@@ -1,0 +1,286 @@
+#include "query/Codec.h"
+
+#include <charconv>
+#include <limits>
+
+#include "platform/Messages.h"
+#include "platform/PlatformError.h"
+#include "platform/TextEncoding.h"
+
+std::uint64_t ParseUInt64(std::u16string_view Text, std::uint64_t Default) {
+  std::uint64_t Result = 0;
+  for (char16_t C : Text) {
+    if (C < u'0' || C > u'9') return Default;
+    Result = Result * 10 + (C - u'0');
+  }
+  return Result;
+}
+
+double ParseDecimal(std::u16string_view Text) {
+  constexpr double kNotANumber = -1.0;
+  std::string Digits;
+  Digits.reserve(Text.size());
+  bool Negative = false;
+  std::size_t I = 0;
+  if (I < Text.size() && (Text[I] == u'-' || Text[I] == u'+')) Negative = Text[I++] == u'-';
+  bool SeenPoint = false;
+  bool SeenDigit = false;
+  bool NonZeroBeforePoint = false;
+  for (; I < Text.size(); ++I) {
+    char16_t C = Text[I];
+    if (C >= u'0' && C <= u'9') {
+      SeenDigit = true;
+      NonZeroBeforePoint = NonZeroBeforePoint || (!SeenPoint && C != u'0');
+    } else if (C == u'.' && !SeenPoint) {
+      SeenPoint = true;
+    } else {
+      return kNotANumber;
+    }
+    Digits += static_cast<char>(C);
+  }
+  if (!SeenDigit) return kNotANumber;
+
+  double Value = 0.0;
+  auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Value, std::chars_format::fixed);
+  if (Error == std::errc::result_out_of_range) {
+    // Too large rounds to infinity, too small to zero, as the nearest double would.
+    Value = NonZeroBeforePoint ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (Error != std::errc() || End != Digits.data() + Digits.size()) {
+    return kNotANumber;
+  }
+  return Negative ? -Value : Value;
+}
+
+namespace quorvel::codec {
+
+std::u16string DecodeUtf8(std::string_view Raw) {
+  std::u16string Out;
+  Out.resize(Raw.size());
+  char16_t* Dest = Out.data();
+  const auto* Bytes = reinterpret_cast<const unsigned char*>(Raw.data());
+  const std::size_t N = Raw.size();
+  std::size_t I = 0;
+  while (I < N) {
+    unsigned B1 = Bytes[I++];
+    if (B1 < 0x80) {
+      *Dest++ = static_cast<char16_t>(B1);
+      continue;
+    }
+    if (I >= N) break;  // a lead byte at the very end gives nothing
+    if (B1 >= 0xF0 && B1 <= 0xF7 && I + 2 < N) {
+      char32_t Code = ((B1 & 0x07u) << 18) | ((Bytes[I] & 0x3Fu) << 12) | ((Bytes[I + 1] & 0x3Fu) << 6) |
+                      (Bytes[I + 2] & 0x3Fu);
+      I += 3;
+      if (Code < 0x10000) {
+        *Dest++ = static_cast<char16_t>(Code);
+      } else if (Code <= 0x10FFFF) {
+        Code -= 0x10000;
+        *Dest++ = static_cast<char16_t>(0xD800 | (Code >> 10));
+        *Dest++ = static_cast<char16_t>(0xDC00 | (Code & 0x3FF));
+      } else {
+        *Dest++ = u'\uFFFD';
+      }
+      continue;
+    }
+    unsigned B2 = Bytes[I++];
+    if (B1 < 0xE0 || I >= N) {
+      *Dest++ = static_cast<char16_t>(((B1 & 0x1F) << 6) | (B2 & 0x3F));
+      continue;
+    }
+    unsigned B3 = Bytes[I++];
+    *Dest++ = static_cast<char16_t>(((B1 & 0x0F) << 12) | ((B2 & 0x3F) << 6) | (B3 & 0x3F));
+  }
+  Out.resize(static_cast<std::size_t>(Dest - Out.data()));
+  return Out;
+}
+
+namespace {
+
+// The escape letter of a character, or 0 when it goes on the wire as it is.
+char16_t EscapeLetter(char16_t C) {
+  switch (C) {
+    case u'\\': return u'\\';
+    case u'/': return u'/';
+    case u' ': return u's';
+    case u'|': return u'p';
+    case u'\a': return u'a';
+    case u'\b': return u'b';
+    case u'\f': return u'f';
+    case u'\n': return u'n';
+    case u'\r': return u'r';
+    case u'\t': return u't';
+    case u'\v': return u'v';
+    default: return 0;
+  }
+}
+
+// The character an escape letter stands for, or 0 for a letter without meaning.
+char16_t UnescapedChar(char16_t Letter) {
+  switch (Letter) {
+    case u'\\': return u'\\';
+    case u'/': return u'/';
+    case u's': return u' ';
+    case u'p': return u'|';
+    case u'a': return u'\a';
+    case u'b': return u'\b';
+    case u'f': return u'\f';
+    case u'n': return u'\n';
+    case u'r': return u'\r';
+    case u't': return u'\t';
+    case u'v': return u'\v';
+    default: return 0;
+  }
+}
+
+template <class Int>
+std::u16string DecimalText(Int Value) {
+  char Buffer[24];
+  auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  return std::u16string(Buffer, End);
+}
+
+// A signed decimal integer of type Int: optional sign, at least one digit, in range.
+template <class Int>
+std::optional<Int> ParseSigned(std::u16string_view Text) {
+  std::string Ascii;
+  std::size_t I = 0;
+  if (!Text.empty() && (Text[0] == u'+' || Text[0] == u'-')) {
+    if (Text[0] == u'-') Ascii += '-';
+    I = 1;
+  }
+  if (I == Text.size()) return std::nullopt;
+  for (; I < Text.size(); ++I) {
+    if (Text[I] < u'0' || Text[I] > u'9') return std::nullopt;
+    Ascii += static_cast<char>(Text[I]);
+  }
+  Int Value{};
+  auto [End, Error] = std::from_chars(Ascii.data(), Ascii.data() + Ascii.size(), Value);
+  if (Error != std::errc() || End != Ascii.data() + Ascii.size()) return std::nullopt;
+  return Value;
+}
+
+}  // namespace
+
+std::u16string Escape(std::u16string_view Text) {
+  std::u16string Out;
+  Out.reserve(Text.size());
+  for (char16_t C : Text) {
+    if (char16_t Letter = EscapeLetter(C)) {
+      Out += u'\\';
+      Out += Letter;
+    } else {
+      Out += C;
+    }
+  }
+  return Out;
+}
+
+std::u16string Unescape(std::u16string_view Text) {
+  std::u16string Out;
+  Out.reserve(Text.size());
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    char16_t C = Text[I];
+    if (C == u'\\' && I + 1 < Text.size()) {
+      if (char16_t Plain = UnescapedChar(Text[I + 1])) {
+        Out += Plain;
+        ++I;
+        continue;
+      }
+    }
+    Out += C;
+  }
+  return Out;
+}
+
+std::u16string FormatParam(std::u16string_view Key, std::u16string_view Value) {
+  std::u16string Out = u" ";
+  Out += Key;
+  Out += u'=';
+  Out += Escape(Value);
+  return Out;
+}
+
+std::u16string Decimal(std::int64_t Value) { return DecimalText(Value); }
+std::u16string Decimal(std::uint64_t Value) { return DecimalText(Value); }
+
+std::optional<std::u16string_view> FindValue(std::u16string_view Key, std::u16string_view Line) {
+  for (std::size_t Pos = Line.find(Key); Pos != std::u16string_view::npos; Pos = Line.find(Key, Pos + 1)) {
+    std::size_t After = Pos + Key.size();
+    if ((Pos == 0 || Line[Pos - 1] == u' ') && After < Line.size() && Line[After] == u'=') {
+      std::u16string_view Value = Line.substr(After + 1);
+      return Value.substr(0, Value.find(u' '));
+    }
+  }
+  return std::nullopt;
+}
+
+std::u16string ReadString(std::u16string_view Key, std::u16string_view Line) {
+  auto Value = FindValue(Key, Line);
+  return Value ? Unescape(*Value) : std::u16string();
+}
+
+std::int64_t ReadInt64(std::u16string_view Key, std::u16string_view Line) {
+  auto Value = FindValue(Key, Line);
+  if (!Value) return -1;
+  if (auto Number = ParseSigned<std::int64_t>(*Value)) return *Number;
+  bool EndsLine = Value->data() + Value->size() == Line.data() + Line.size();
+  return EndsLine ? -3 : 0;
+}
+
+std::uint64_t ReadUInt64(std::u16string_view Key, std::u16string_view Line) {
+  auto Value = FindValue(Key, Line);
+  return Value ? ParseUInt64(*Value, 0) : 0;
+}
+
+double ReadFloat(std::u16string_view Key, std::u16string_view Line) {
+  auto Value = FindValue(Key, Line);
+  return Value ? ParseDecimal(*Value) : -1.0;
+}
+
+std::vector<std::u16string> SplitLines(std::u16string_view Text) {
+  std::vector<std::u16string> Lines;
+  std::size_t Start = 0;
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    char16_t C = Text[I];
+    if (C != u'\r' && C != u'\n') continue;
+    Lines.emplace_back(Text.substr(Start, I - Start));
+    if (C == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') ++I;
+    Start = I + 1;
+  }
+  if (Start < Text.size()) Lines.emplace_back(Text.substr(Start));
+  return Lines;
+}
+
+std::vector<std::u16string> SplitEntries(std::u16string_view DataLine) {
+  std::vector<std::u16string> Entries;
+  if (DataLine.empty()) return Entries;
+  std::size_t Start = 0;
+  for (std::size_t Bar = DataLine.find(u'|'); Bar != std::u16string_view::npos; Bar = DataLine.find(u'|', Start)) {
+    Entries.emplace_back(DataLine.substr(Start, Bar - Start));
+    Start = Bar + 1;
+  }
+  // A trailing "|" ends the last entry without starting another.
+  if (Start < DataLine.size()) Entries.emplace_back(DataLine.substr(Start));
+  return Entries;
+}
+
+std::int32_t StrToInt(std::u16string_view Text) {
+  if (auto Value = ParseSigned<std::int32_t>(Text)) return *Value;
+  namespace msg = platform::messages;
+  throw EConvertError(msg::Format(msg::kNotAnInteger, {Text}));
+}
+
+std::vector<std::int64_t> ReadIdList(std::u16string_view Text) {
+  std::vector<std::int64_t> Ids;
+  if (Text.empty()) return Ids;
+  std::size_t Start = 0;
+  for (std::size_t Comma = Text.find(u','); Comma != std::u16string_view::npos; Comma = Text.find(u',', Start)) {
+    Ids.push_back(StrToInt(Text.substr(Start, Comma - Start)));
+    Start = Comma + 1;
+  }
+  // Like the lines of a text, a trailing "," adds no empty piece.
+  if (Start < Text.size()) Ids.push_back(StrToInt(Text.substr(Start)));
+  return Ids;
+}
+
+}  // namespace quorvel::codec

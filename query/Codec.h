@@ -1,0 +1,65 @@
+// The wire text codec and the value readers, as pure functions of strings.
+//
+// A reply line is items separated by single blanks; an item is key=value or a
+// bare word. Values are escaped so that they hold no blank, "|" or line break.
+// A data line holds entries separated by "|". The query client's virtual
+// operations of the same names call these.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Decimal digits only, modulo 2^64; any other character gives Default, empty
+// text gives 0.
+std::uint64_t ParseUInt64(std::u16string_view Text, std::uint64_t Default);
+
+// A decimal number with "." as separator, whatever the locale: an optional sign,
+// digits, an optional point and digits, at least one digit in all. Gives the
+// correctly rounded double, and -1.0 for any other text.
+double ParseDecimal(std::u16string_view Text);
+
+namespace quorvel::codec {
+
+// Raw reply bytes to UTF-16: one-, two- and three-byte forms without validation
+// (a lead byte at the very end gives nothing), four-byte forms as surrogate pairs.
+std::u16string DecodeUtf8(std::string_view Raw);
+
+std::u16string Escape(std::u16string_view Text);
+std::u16string Unescape(std::u16string_view Text);
+
+// A blank, Key, "=", the escaped Value.
+std::u16string FormatParam(std::u16string_view Key, std::u16string_view Value);
+
+// Decimal text of a number, "-" before a negative one.
+std::u16string Decimal(std::int64_t Value);
+std::u16string Decimal(std::uint64_t Value);
+inline std::u16string Decimal(std::int32_t Value) { return Decimal(static_cast<std::int64_t>(Value)); }
+inline std::u16string Decimal(std::uint16_t Value) { return Decimal(static_cast<std::int64_t>(Value)); }
+
+// The raw value of Key in Line: found where the key begins an item (at the start
+// or after a blank) and is followed by "="; runs to the next blank.
+std::optional<std::u16string_view> FindValue(std::u16string_view Key, std::u16string_view Line);
+
+std::u16string ReadString(std::u16string_view Key, std::u16string_view Line);  // absent: empty
+std::int64_t ReadInt64(std::u16string_view Key, std::u16string_view Line);     // absent -1, bad 0 or -3
+std::uint64_t ReadUInt64(std::u16string_view Key, std::u16string_view Line);   // absent 0
+double ReadFloat(std::u16string_view Key, std::u16string_view Line);           // absent -1.0
+
+// The lines of a text: a line ends at CR LF, a lone CR or a lone LF; no empty
+// line follows the last line end, and empty text has no lines.
+std::vector<std::u16string> SplitLines(std::u16string_view Text);
+
+// The entries of a data line ("|" separates them); an empty line has none.
+std::vector<std::u16string> SplitEntries(std::u16string_view DataLine);
+
+// A signed 32-bit integer, strictly: optional sign and decimal digits. Throws
+// EConvertError for any other text.
+std::int32_t StrToInt(std::u16string_view Text);
+
+// Ids joined by ",", each read strictly as a signed 32-bit integer.
+std::vector<std::int64_t> ReadIdList(std::u16string_view Text);
+
+}  // namespace quorvel::codec

@@ -1,0 +1,23 @@
+// Records that the core reads: one permission ("permget") and the permission
+// list shared by every holder kind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TPermGetResponse {
+  std::u16string permsid;
+  std::int64_t permid = 0;
+  std::int64_t permvalue = 0;
+};
+
+// One element per permission entry. Of permid and permsid only the one the
+// reader was asked for is sized and filled.
+struct TGenericPermListResponse {
+  std::vector<std::int64_t> permid;
+  std::vector<std::u16string> permsid;
+  std::vector<std::int64_t> permvalue;
+  std::vector<bool> permnegated;
+  std::vector<bool> permskip;
+};

@@ -1,0 +1,83 @@
+// Turning error lines into exceptions, and "permget", through which a missing
+// permission gets its name.
+#include <array>
+
+#include "query/CommandLine.h"
+#include "query/Messages.h"
+#include "query/QuorvelTS3A.h"
+#include "query/RecordReader.h"
+
+namespace {
+
+constexpr std::int64_t kEmptyResult = 1281;
+
+const quorvel::TField<TPermGetResponse> kPermGetFields[] = {
+    {u"permsid", &TPermGetResponse::permsid},
+    {u"permid", &TPermGetResponse::permid},
+    {u"permvalue", &TPermGetResponse::permvalue},
+};
+
+}  // namespace
+
+void TQuorvelTS3::CheckError(TError& Error) {
+  if (FLines.empty()) throw EStringListError(std::u16string(quorvel::messages::kNoReply));
+  const std::u16string& Line = FLines.back();
+  Error.id = ReadInt64(u"id", Line);
+  Error.msg = ReadString(u"msg", Line);
+  Error.command = FLastCommand;
+  Error.failed_permid = ReadInt64(u"failed_permid", Line);
+  if (Error.id <= 0 || (Error.id == kEmptyResult && FIgnoreEmptyResult)) return;
+
+  if (FResolvePermNames && Error.failed_permid > 0) {
+    std::u16string Number = u"#" + quorvel::codec::Decimal(Error.failed_permid);
+    // A failing "permget" must not look itself up again.
+    if (Error.command == u"permget") {
+      Error.missing_permission = Number + BuiltinPermName(Error.failed_permid);
+    } else {
+      try {
+        TPermGetResponse Permission;
+        PermGet(Error.failed_permid, Permission);
+        Error.missing_permission = Number + u" (" + Permission.permsid + u")";
+      } catch (...) {
+        Error.missing_permission = Number + BuiltinPermName(Error.failed_permid);
+      }
+    }
+  }
+  throw TTS3Error(Error);
+}
+
+void TQuorvelTS3::CheckFtError(TFtInitError& Error) {
+  Error.status = ReadDataInt64(u"status");
+  Error.msg = ReadDataString(u"msg");
+  Error.size = ReadDataInt64(u"size");
+  if (Error.status >= 0) throw TTS3FtInitError(Error);
+}
+
+std::u16string TQuorvelTS3::BuiltinPermName(std::int64_t PermID) {
+  // Ids 1 to 13, and the same permissions again from 4353 and from 4616.
+  static constexpr std::array<std::u16string_view, 13> kNames = {
+      u"b_serverinstance_help_view",          u"b_serverinstance_version_view",
+      u"b_serverinstance_info_view",          u"b_serverinstance_virtualserver_list",
+      u"b_serverinstance_binding_list",       u"b_serverinstance_permission_list",
+      u"b_serverinstance_permission_find",    u"b_virtualserver_create",
+      u"b_virtualserver_delete",              u"b_virtualserver_start_any",
+      u"b_virtualserver_stop_any",            u"b_virtualserver_change_machine_id",
+      u"b_virtualserver_change_template",
+  };
+  std::int64_t Index = -1;
+  if (PermID >= 1 && PermID <= 13) Index = PermID - 1;
+  else if (PermID >= 4353 && PermID <= 4359) Index = PermID - 4353;
+  else if (PermID >= 4616 && PermID <= 4621) Index = PermID - 4616 + 7;
+  if (Index < 0) return std::u16string();
+  return u" (" + std::u16string(kNames[static_cast<std::size_t>(Index)]) + u"?)";
+}
+
+void TQuorvelTS3::PermGet(std::int64_t PermID, TPermGetResponse& Response) {
+  Execute(quorvel::TCommandLine(*this, u"permget").Param(u"permid", PermID));
+  quorvel::ReadFields<TPermGetResponse>(*this, Response, kPermGetFields);
+}
+
+void TQuorvelTS3::PermGetBySid(const std::u16string& PermSid, TPermGetResponse& Response) {
+  Execute(quorvel::TCommandLine(*this, u"permget").Param(u"permsid", PermSid));
+  quorvel::ReadFields<TPermGetResponse>(*this, Response, kPermGetFields);
+}

@@ -1,0 +1,55 @@
+// The error records and the exception classes of the query client.
+//
+// An error reply becomes TTS3Error, a reply that does not come TTimeoutError, a
+// refused file transfer TTS3FtInitError. Each builds its German message from
+// query/Messages.h when it is constructed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/PlatformError.h"
+
+// What an error line said about a command.
+struct TError {
+  std::int64_t id = 0;
+  std::u16string msg;
+  std::u16string command;  // the first word of the failing command line
+  std::int64_t failed_permid = 0;
+  std::u16string missing_permission;
+};
+
+// The status of a file transfer initialisation.
+struct TFtInitError {
+  std::int64_t status = 0;
+  std::u16string msg;
+  std::int64_t size = 0;
+};
+
+class TTS3Error : public Exception {
+ public:
+  explicit TTS3Error(const TError& Error);
+  const char* ClassName() const noexcept override { return "TTS3Error"; }
+  TError Error;
+};
+
+class TTimeoutError : public Exception {
+ public:
+  TTimeoutError();
+  const char* ClassName() const noexcept override { return "TTimeoutError"; }
+};
+
+class TTS3FtInitError : public Exception {
+ public:
+  explicit TTS3FtInitError(const TFtInitError& Error);
+  const char* ClassName() const noexcept override { return "TTS3FtInitError"; }
+  TFtInitError Error;
+};
+
+// A call the client refuses before sending anything: a command text that would
+// split into several lines, a key that would change the line's items, a value
+// list shorter than its key list.
+QUORVEL_EXCEPTION_CLASS(EInvalidCommand, Exception);
+
+// CheckError called before any reply was received.
+QUORVEL_EXCEPTION_CLASS(EStringListError, Exception);

@@ -1,0 +1,150 @@
+// Table-driven reading of reply records.
+//
+// A record is described once as a table of { "key", &Record::field } rows; one
+// generic reader fills it, choosing the reader for each field by the field's C++
+// type. Single-entry replies use TField tables read from the data line; list
+// replies use TColumn tables whose fields are parallel arrays, one element per
+// entry. Reading goes through the client's virtual readers, so a derived class
+// that replaces a reader changes every record.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "query/QuorvelTS3A.h"
+
+namespace quorvel {
+
+// How one value type is read: from an entry, and from the data line.
+template <class T>
+struct TValueReader;
+
+template <>
+struct TValueReader<std::u16string> {
+  static std::u16string Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) { return C.ReadString(K, L); }
+  static std::u16string ReadData(TQuorvelTS3& C, const std::u16string& K) { return C.ReadDataString(K); }
+};
+
+template <>
+struct TValueReader<std::int64_t> {
+  static std::int64_t Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) { return C.ReadInt64(K, L); }
+  static std::int64_t ReadData(TQuorvelTS3& C, const std::u16string& K) { return C.ReadDataInt64(K); }
+};
+
+template <>
+struct TValueReader<std::uint64_t> {
+  static std::uint64_t Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) { return C.ReadUInt64(K, L); }
+  static std::uint64_t ReadData(TQuorvelTS3& C, const std::u16string& K) { return C.ReadDataUInt64(K); }
+};
+
+template <>
+struct TValueReader<double> {
+  static double Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) { return C.ReadFloat(K, L); }
+  static double ReadData(TQuorvelTS3& C, const std::u16string& K) { return C.ReadDataFloat(K); }
+};
+
+// Booleans are true exactly for the integer 1; narrower integers keep the low bits.
+template <class T>
+struct TNarrowedReader {
+  static T From(std::int64_t V) {
+    if constexpr (std::is_same_v<T, bool>) return V == 1;
+    else return static_cast<T>(V);
+  }
+  static T Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) { return From(C.ReadInt64(K, L)); }
+  static T ReadData(TQuorvelTS3& C, const std::u16string& K) { return From(C.ReadDataInt64(K)); }
+};
+template <> struct TValueReader<bool> : TNarrowedReader<bool> {};
+template <> struct TValueReader<std::uint8_t> : TNarrowedReader<std::uint8_t> {};
+template <> struct TValueReader<std::uint16_t> : TNarrowedReader<std::uint16_t> {};
+template <> struct TValueReader<std::int32_t> : TNarrowedReader<std::int32_t> {};
+
+// Short fixed texts keep their first N characters.
+template <std::size_t N>
+struct TValueReader<TFixedText<N>> {
+  static TFixedText<N> Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) {
+    return TFixedText<N>::FromText(C.ReadString(K, L));
+  }
+  static TFixedText<N> ReadData(TQuorvelTS3& C, const std::u16string& K) {
+    return TFixedText<N>::FromText(C.ReadDataString(K));
+  }
+};
+
+// Group id lists: ids joined by ",", each strictly a 32-bit integer
+// (EConvertError otherwise).
+template <>
+struct TValueReader<std::vector<std::int64_t>> {
+  static std::vector<std::int64_t> Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) {
+    return codec::ReadIdList(C.ReadString(K, L));
+  }
+  static std::vector<std::int64_t> ReadData(TQuorvelTS3& C, const std::u16string& K) {
+    return codec::ReadIdList(C.ReadDataString(K));
+  }
+};
+
+// One plain field of a single-entry record.
+template <class Record>
+struct TField {
+  using Target =
+      std::variant<std::u16string Record::*, std::int64_t Record::*, std::uint64_t Record::*, double Record::*,
+                   bool Record::*, std::uint8_t Record::*, std::uint16_t Record::*, std::int32_t Record::*,
+                   TFixedText<2> Record::*, TFixedText<40> Record::*, std::vector<std::int64_t> Record::*>;
+  std::u16string Key;
+  Target Member;
+};
+
+// One array of a list record. A column with Group 0 is always read; any other
+// is read only when the caller asks for one of its group bits.
+template <class Record>
+struct TColumn {
+  using Target = std::variant<
+      std::vector<std::u16string> Record::*, std::vector<std::int64_t> Record::*,
+      std::vector<std::uint64_t> Record::*, std::vector<double> Record::*, std::vector<bool> Record::*,
+      std::vector<std::uint8_t> Record::*, std::vector<std::uint16_t> Record::*,
+      std::vector<std::int32_t> Record::*, std::vector<TFixedText<2>> Record::*,
+      std::vector<TFixedText<40>> Record::*, std::vector<std::vector<std::int64_t>> Record::*>;
+  std::u16string Key;
+  Target Member;
+  unsigned Group = 0;
+};
+
+// Fills every field of the table from the data line of the last reply, in the
+// order of the table.
+template <class Record>
+void ReadFields(TQuorvelTS3& Client, Record& Response, std::span<const TField<Record>> Table) {
+  for (const TField<Record>& Field : Table) {
+    std::visit(
+        [&](auto Member) {
+          using T = std::remove_reference_t<decltype(Response.*Member)>;
+          Response.*Member = TValueReader<T>::ReadData(Client, Field.Key);
+        },
+        Field.Member);
+  }
+}
+
+// Sizes the requested columns to the number of entries and fills element i of
+// each from entry i. Columns of groups not asked for are left untouched.
+template <class Record>
+void ReadColumns(TQuorvelTS3& Client, const std::vector<std::u16string>& Entries, Record& Response,
+                 std::span<const TColumn<Record>> Table, unsigned Groups = 0) {
+  auto Wanted = [Groups](const TColumn<Record>& Column) { return Column.Group == 0 || (Column.Group & Groups); };
+  for (const TColumn<Record>& Column : Table) {
+    if (!Wanted(Column)) continue;
+    std::visit([&](auto Member) { (Response.*Member).resize(Entries.size()); }, Column.Member);
+  }
+  for (std::size_t I = 0; I < Entries.size(); ++I) {
+    for (const TColumn<Record>& Column : Table) {
+      if (!Wanted(Column)) continue;
+      std::visit(
+          [&](auto Member) {
+            using T = typename std::remove_reference_t<decltype(Response.*Member)>::value_type;
+            (Response.*Member)[I] = TValueReader<T>::Read(Client, Column.Key, Entries[I]);
+          },
+          Column.Member);
+    }
+  }
+}
+
+}  // namespace quorvel

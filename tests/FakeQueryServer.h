@@ -1,0 +1,94 @@
+// A scripted query interface on 127.0.0.1 for the tests: it accepts connections,
+// sends an optional greeting, answers each received line with the next scripted
+// reply, and records every byte it receives. A line that differs from the script
+// fails the running test. Faults: no reply, a reply cut off by a close or by
+// silence, a reply sent a byte at a time.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace quorvel::testing {
+
+enum class Fault {
+  None,           // the whole reply at once
+  ByteByByte,     // one byte per send
+  NoReply,        // nothing; the connection stays open
+  StallMidReply,  // the first half of the reply, then nothing
+  CloseMidReply,  // the first half of the reply, then the connection closes
+  Close,          // no reply; the connection closes
+};
+
+// Query lines end with LF CR.
+inline constexpr std::string_view kLineEnd = "\n\r";
+inline const std::string kOk = "error id=0 msg=ok\n\r";
+
+// The lines, each followed by LF CR.
+std::string Reply(std::initializer_list<std::string_view> Lines);
+
+// The greeting of a TeamSpeak 3 server's ServerQuery and of a client's ClientQuery.
+std::string ServerQueryGreeting();
+std::string ClientQueryGreeting();
+
+class FakeQueryServer {
+ public:
+  // Port 0 picks a free port.
+  explicit FakeQueryServer(std::string Greeting = {}, std::uint16_t Port = 0);
+  ~FakeQueryServer();
+  FakeQueryServer(const FakeQueryServer&) = delete;
+  FakeQueryServer& operator=(const FakeQueryServer&) = delete;
+
+  std::uint16_t Port() const { return port_; }
+
+  // The next line expected (without its LF CR, as UTF-8) and what to answer.
+  void Expect(std::string Line, std::string Reply, Fault How = Fault::None);
+  // Sends bytes on the open connection now, unasked.
+  void Push(std::string Bytes);
+  // Closes the open connection.
+  void Drop();
+
+  // Every byte received so far, on all connections.
+  std::string Received() const;
+  // The lines received so far, without line ends.
+  std::vector<std::string> Lines() const;
+  // Script steps not yet used.
+  std::size_t Pending() const;
+  // Waits until at least Count lines have arrived; false on timeout.
+  bool WaitForLines(std::size_t Count, int TimeoutMs = 5000) const;
+
+  // Called in the server thread with each line as it arrives.
+  std::function<void(const std::string&)> OnLine;
+
+ private:
+  struct Step {
+    std::string Line;
+    std::string Reply;
+    Fault How;
+  };
+  void Run();
+  void Serve(int Connection);
+  void Answer(int Connection, const std::string& Line, bool& Open);
+  void SendAll(int Connection, std::string_view Bytes);
+
+  std::string greeting_;
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> connection_{-1};
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::deque<Step> script_;
+  std::string received_;
+  std::vector<std::string> lines_;
+  std::thread thread_;
+};
+
+}  // namespace quorvel::testing
