@@ -283,4 +283,10 @@ std::vector<std::int64_t> ReadIdList(std::u16string_view Text) {
   return Ids;
 }
 
+std::uint8_t OverwolfFlag(std::u16string_view Badges) {
+  auto Value = FindValue(u"overwolf", Badges);
+  if (!Value) return 0;
+  return ParseSigned<std::int64_t>(Value->substr(0, Value->find(u':'))) == 1 ? 1 : 0;
+}
+
 }  // namespace quorvel::codec

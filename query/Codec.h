@@ -62,4 +62,9 @@ std::int32_t StrToInt(std::u16string_view Text);
 // Ids joined by ",", each read strictly as a signed 32-bit integer.
 std::vector<std::int64_t> ReadIdList(std::u16string_view Text);
 
+// The Overwolf flag of a "client_badges" text (already unescaped), such as
+// "overwolf=1:badges=<id>,<id>": 1 when the value of "overwolf" (ending at a blank
+// or at the first ":") is the number 1, else 0.
+std::uint8_t OverwolfFlag(std::u16string_view Badges);
+
 }  // namespace quorvel::codec
