@@ -1,0 +1,1 @@
+// The client list: reading and copying the nicknames of many clients.

@@ -1,0 +1,1 @@
+// One exchange of a large reply against receiving the same bytes.
