@@ -237,17 +237,49 @@ double ReadFloat(std::u16string_view Key, std::u16string_view Line) {
   return Value ? ParseDecimal(*Value) : -1.0;
 }
 
-std::vector<std::u16string> SplitLines(std::u16string_view Text) {
-  std::vector<std::u16string> Lines;
+namespace {
+
+struct LineSpan {
+  std::size_t Start, Length;
+};
+
+std::vector<LineSpan> LineSpans(std::u16string_view Text) {
+  std::vector<LineSpan> Spans;
   std::size_t Start = 0;
   for (std::size_t I = 0; I < Text.size(); ++I) {
     char16_t C = Text[I];
     if (C != u'\r' && C != u'\n') continue;
-    Lines.emplace_back(Text.substr(Start, I - Start));
+    Spans.push_back({Start, I - Start});
     if (C == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') ++I;
     Start = I + 1;
   }
-  if (Start < Text.size()) Lines.emplace_back(Text.substr(Start));
+  if (Start < Text.size()) Spans.push_back({Start, Text.size() - Start});
+  return Spans;
+}
+
+}  // namespace
+
+std::vector<std::u16string> SplitLines(std::u16string_view Text) {
+  std::vector<std::u16string> Lines;
+  for (LineSpan Span : LineSpans(Text)) Lines.emplace_back(Text.substr(Span.Start, Span.Length));
+  return Lines;
+}
+
+std::vector<std::u16string> TakeLines(std::u16string&& Text) {
+  std::vector<LineSpan> Spans = LineSpans(Text);
+  std::vector<std::u16string> Lines(Spans.size());
+  std::size_t Longest = 0;
+  for (std::size_t I = 0; I < Spans.size(); ++I) {
+    if (Spans[I].Length > Spans[Longest].Length) Longest = I;
+  }
+  for (std::size_t I = 0; I < Spans.size(); ++I) {
+    if (I != Longest) Lines[I].assign(Text, Spans[I].Start, Spans[I].Length);
+  }
+  if (!Spans.empty()) {
+    Text.resize(Spans[Longest].Start + Spans[Longest].Length);
+    Text.erase(0, Spans[Longest].Start);
+    Lines[Longest] = std::move(Text);
+  }
   return Lines;
 }
 

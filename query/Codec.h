@@ -51,6 +51,9 @@ double ReadFloat(std::u16string_view Key, std::u16string_view Line);           /
 // The lines of a text: a line ends at CR LF, a lone CR or a lone LF; no empty
 // line follows the last line end, and empty text has no lines.
 std::vector<std::u16string> SplitLines(std::u16string_view Text);
+// The same, reusing Text's storage for its longest line, so that a reply of one
+// huge data line is not copied again.
+std::vector<std::u16string> TakeLines(std::u16string&& Text);
 
 // The entries of a data line ("|" separates them); an empty line has none.
 std::vector<std::u16string> SplitEntries(std::u16string_view DataLine);

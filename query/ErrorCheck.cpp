@@ -29,7 +29,8 @@ void TQuorvelTS3::CheckError(TError& Error) {
   if (Error.id <= 0 || (Error.id == kEmptyResult && FIgnoreEmptyResult)) return;
 
   if (FResolvePermNames && Error.failed_permid > 0) {
-    std::u16string Number = u"#" + quorvel::codec::Decimal(Error.failed_permid);
+    std::u16string Number = u"#";
+    Number += quorvel::codec::Decimal(Error.failed_permid);
     // A failing "permget" must not look itself up again.
     if (Error.command == u"permget") {
       Error.missing_permission = Number + BuiltinPermName(Error.failed_permid);
@@ -37,7 +38,8 @@ void TQuorvelTS3::CheckError(TError& Error) {
       try {
         TPermGetResponse Permission;
         PermGet(Error.failed_permid, Permission);
-        Error.missing_permission = Number + u" (" + Permission.permsid + u")";
+        Error.missing_permission = Number;
+        Error.missing_permission.append(u" (").append(Permission.permsid).append(u")");
       } catch (...) {
         Error.missing_permission = Number + BuiltinPermName(Error.failed_permid);
       }
@@ -69,7 +71,9 @@ std::u16string TQuorvelTS3::BuiltinPermName(std::int64_t PermID) {
   else if (PermID >= 4353 && PermID <= 4359) Index = PermID - 4353;
   else if (PermID >= 4616 && PermID <= 4621) Index = PermID - 4616 + 7;
   if (Index < 0) return std::u16string();
-  return u" (" + std::u16string(kNames[static_cast<std::size_t>(Index)]) + u"?)";
+  std::u16string Name = u" (";
+  Name.append(kNames[static_cast<std::size_t>(Index)]).append(u"?)");
+  return Name;
 }
 
 void TQuorvelTS3::PermGet(std::int64_t PermID, TPermGetResponse& Response) {

@@ -50,7 +50,7 @@ std::vector<std::u16string> ReplyLines(std::u16string Text) {
       ++I;
     }
   }
-  return quorvel::codec::SplitLines(Text);
+  return quorvel::codec::TakeLines(std::move(Text));
 }
 
 }  // namespace
@@ -87,26 +87,20 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
 
   std::string Wire = quorvel::platform::Utf8FromUtf16(Command);
   if (AppendLineEnd) Wire += kLineEnd;
+  // The wait cursor goes up before the line leaves, so it shows for the whole wait.
+  const bool ShowCursor = WaitForReply && FWaitCursor != 0;
+  if (ShowCursor) quorvel::platform::Screen::SetCursor(FWaitCursor);
   try {
     if (FLog) FLog->Sent(Wire);
     FClient->Write(Wire);
+    if (WaitForReply) ReadResponse();
   } catch (...) {
     FBusy = false;
+    if (ShowCursor) quorvel::platform::Screen::SetCursor(0);
     throw;
   }
-  if (!WaitForReply) {
-    FBusy = false;
-    return;
-  }
-
-  if (FWaitCursor != 0) quorvel::platform::Screen::SetCursor(FWaitCursor);
-  try {
-    ReadResponse();
-  } catch (...) {
-    if (FWaitCursor != 0) quorvel::platform::Screen::SetCursor(0);
-    throw;
-  }
-  if (FWaitCursor != 0) quorvel::platform::Screen::SetCursor(0);
+  FBusy = false;
+  if (ShowCursor) quorvel::platform::Screen::SetCursor(0);
 }
 
 void TQuorvelTS3::ReadResponse() {

@@ -192,6 +192,10 @@ TEST(SplitTest, LinesEndAtCrLfCrOrLf) {
   EXPECT_THAT(SplitLines(u"a\r\nb\rc\nd"), ElementsAre(u"a", u"b", u"c", u"d"));
   EXPECT_THAT(SplitLines(u"a\r\n\r\nb\r\n"), ElementsAre(u"a", u"", u"b"));
   EXPECT_THAT(SplitLines(u""), IsEmpty());
+  // Taking the text over gives the same lines.
+  EXPECT_THAT(TakeLines(std::u16string(u"a\r\nlonger\n\rb\r")), ElementsAre(u"a", u"longer", u"", u"b"));
+  EXPECT_THAT(TakeLines(std::u16string(u"only")), ElementsAre(u"only"));
+  EXPECT_THAT(TakeLines(std::u16string()), IsEmpty());
 }
 
 TEST(SplitTest, EntriesAreSeparatedByBars) {
