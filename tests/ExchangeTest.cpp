@@ -63,6 +63,7 @@ TEST_F(QueryTest, BytesBehindACompleteReplyStayForTheNextExchange) {
   Server.Expect("second", "");
   Client->SendCommand(u"second", true, true);
   EXPECT_THAT(Client->FLines, ElementsAre(u"x=1", u"error id=0 msg=ok"));
+  EXPECT_TRUE(Server.WaitForLines(2));
 }
 
 class GreetingTest : public BasicQueryTest<> {
