@@ -24,16 +24,22 @@ struct TFtInitFields {
 
 template <>
 const TField<TFtInitUploadResponse> TFtInitFields<TFtInitUploadResponse>::Table[6] = {
-    {u"clientftfid", &TFtInitUploadResponse::clientftfid}, {u"serverftfid", &TFtInitUploadResponse::serverftfid},
-    {u"ftkey", &TFtInitUploadResponse::ftkey},             {u"port", &TFtInitUploadResponse::port},
-    {u"ip", &TFtInitUploadResponse::ip},                   {u"seekpos", &TFtInitUploadResponse::seekpos},
+    {u"clientftfid", &TFtInitUploadResponse::clientftfid},
+    {u"serverftfid", &TFtInitUploadResponse::serverftfid},
+    {u"ftkey", &TFtInitUploadResponse::ftkey},
+    {u"port", &TFtInitUploadResponse::port},
+    {u"ip", &TFtInitUploadResponse::ip},
+    {u"seekpos", &TFtInitUploadResponse::seekpos},
 };
 
 template <>
 const TField<TFtInitDownloadResponse> TFtInitFields<TFtInitDownloadResponse>::Table[6] = {
-    {u"clientftfid", &TFtInitDownloadResponse::clientftfid}, {u"serverftfid", &TFtInitDownloadResponse::serverftfid},
-    {u"ftkey", &TFtInitDownloadResponse::ftkey},             {u"port", &TFtInitDownloadResponse::port},
-    {u"ip", &TFtInitDownloadResponse::ip},                   {u"size", &TFtInitDownloadResponse::size},
+    {u"clientftfid", &TFtInitDownloadResponse::clientftfid},
+    {u"serverftfid", &TFtInitDownloadResponse::serverftfid},
+    {u"ftkey", &TFtInitDownloadResponse::ftkey},
+    {u"port", &TFtInitDownloadResponse::port},
+    {u"ip", &TFtInitDownloadResponse::ip},
+    {u"size", &TFtInitDownloadResponse::size},
 };
 
 const TColumn<TFtListResponse> kFtListColumns[] = {
@@ -75,8 +81,11 @@ const TColumn<TFtGetFileInfoResponse> kFileInfoColumns[] = {
 // The start of an initialisation line, up to the channel password.
 TCommandLine FtInitLine(TQuorvelTS3& Client, std::u16string_view Word, std::uint16_t ClientFtfId,
                         const std::u16string& Name, std::int64_t Cid, const std::u16string& Cpw) {
-  return std::move(
-      TCommandLine(Client, Word).Param(u"clientftfid", ClientFtfId).Param(u"name", Name).Param(u"cid", Cid).Param(u"cpw", Cpw));
+  return std::move(TCommandLine(Client, Word)
+                       .Param(u"clientftfid", ClientFtfId)
+                       .Param(u"name", Name)
+                       .Param(u"cid", Cid)
+                       .Param(u"cpw", Cpw));
 }
 
 // After the error line, the transfer status: a refused transfer raises before
@@ -163,8 +172,8 @@ void TQuorvelTS3::FtGetFileInfoMulti(const std::vector<std::int64_t>& Cids, cons
   std::u16string Items;
   for (std::size_t I = 0; I < Cids.size(); ++I) {
     if (I > 0) Items += u'|';
-    Items += u"cid=" + Escape(quorvel::codec::Decimal(Cids[I])) + u" cpw=" + Escape(Cpws[I]) + u" name=" +
-             Escape(Names[I]);
+    Items +=
+        u"cid=" + Escape(quorvel::codec::Decimal(Cids[I])) + u" cpw=" + Escape(Cpws[I]) + u" name=" + Escape(Names[I]);
   }
   Execute(TCommandLine(*this, u"ftgetfileinfo ").Append(Items));
   quorvel::ReadColumns<TFtGetFileInfoResponse>(*this, DataEntries(), Response, kFileInfoColumns);

@@ -28,13 +28,17 @@ const TColumn<TLogView301Response> kLog301Columns[] = {
 // The start of both plugin command lines.
 TCommandLine PluginLine(TQuorvelTS3& Client, const std::u16string& Name, const std::u16string& Data,
                         std::uint8_t TargetMode) {
-  return std::move(TCommandLine(Client, u"plugincmd").Param(u"name", Name).Param(u"data", Data).Param(u"targetmode", TargetMode));
+  return std::move(
+      TCommandLine(Client, u"plugincmd").Param(u"name", Name).Param(u"data", Data).Param(u"targetmode", TargetMode));
 }
 
 }  // namespace
 
 void TQuorvelTS3::SendTextMessage(std::uint8_t TargetMode, std::int64_t Target, const std::u16string& Msg) {
-  Execute(TCommandLine(*this, u"sendtextmessage").Param(u"targetmode", TargetMode).Param(u"target", Target).Param(u"msg", Msg));
+  Execute(TCommandLine(*this, u"sendtextmessage")
+              .Param(u"targetmode", TargetMode)
+              .Param(u"target", Target)
+              .Param(u"msg", Msg));
 }
 
 void TQuorvelTS3::LogView(std::uint16_t LimitCount, TLogViewResponse& Response) {

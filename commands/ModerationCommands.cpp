@@ -101,7 +101,10 @@ void TQuorvelTS3::MessageList(TMessageListResponse& Response) {
 
 void TQuorvelTS3::MessageAdd(const std::u16string& ClientUid, const std::u16string& Subject,
                              const std::u16string& Message) {
-  Execute(TCommandLine(*this, u"messageadd").Param(u"cluid", ClientUid).Param(u"subject", Subject).Param(u"message", Message));
+  Execute(TCommandLine(*this, u"messageadd")
+              .Param(u"cluid", ClientUid)
+              .Param(u"subject", Subject)
+              .Param(u"message", Message));
 }
 
 void TQuorvelTS3::MessageDel(std::int64_t MsgID) { Execute(TCommandLine(*this, u"messagedel").Param(u"msgid", MsgID)); }

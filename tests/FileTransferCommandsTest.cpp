@@ -45,9 +45,11 @@ TFtGetFileInfoResponse Info;
 INSTANTIATE_TEST_SUITE_P(
     Operations, FileTransferLineTest,
     ::testing::Values(
-        LineCase{"InitUpload", "ftinitupload clientftfid=1 name=\\/a\\sb.txt cid=5 cpw=s\\\\p size=100 overwrite=0 resume=1",
+        LineCase{"InitUpload",
+                 "ftinitupload clientftfid=1 name=\\/a\\sb.txt cid=5 cpw=s\\\\p size=100 overwrite=0 resume=1",
                  [](TQuorvelTS3& C) { C.FtInitUpload(1, u"/a b.txt", 5, u"s\\p", 100, false, true, Upload); }},
-        LineCase{"InitUploadNoPassword", "ftinitupload clientftfid=1 name=\\/a\\sb.txt cid=5 cpw= size=100 overwrite=1 resume=0",
+        LineCase{"InitUploadNoPassword",
+                 "ftinitupload clientftfid=1 name=\\/a\\sb.txt cid=5 cpw= size=100 overwrite=1 resume=0",
                  [](TQuorvelTS3& C) { C.FtInitUploadNoPassword(1, u"/a b.txt", 5, 100, true, false, Upload); }},
         LineCase{"InitDownload", "ftinitdownload clientftfid=65535 name=\\/x cid=0 cpw=pw seekpos=20",
                  [](TQuorvelTS3& C) { C.FtInitDownload(65535, u"/x", 0, u"pw", 20, Download); }},
@@ -58,28 +60,44 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"GetFileListNoPassword", "ftgetfilelist cid=2 cpw= path=\\/",
                  [](TQuorvelTS3& C) { C.FtGetFileListNoPassword(2, u"/", FileList); }},
         LineCase{"InfoMultiTwo", "ftgetfileinfo cid=1 cpw=p\\s1 name=\\/a|cid=2 cpw= name=\\/b",
-                 [](TQuorvelTS3& C) { C.FtGetFileInfoMulti({1, 2}, {u"p 1", u""}, {u"/a", u"/b"}, Info); }},
+                 [](TQuorvelTS3& C) {
+                   C.FtGetFileInfoMulti({1, 2}, {u"p 1", u""}, {u"/a", u"/b"}, Info);
+                 }},
         LineCase{"InfoMultiSurplusIgnored", "ftgetfileinfo cid=1 cpw=p name=\\/a",
-                 [](TQuorvelTS3& C) { C.FtGetFileInfoMulti({1}, {u"p", u"q"}, {u"/a", u"/b", u"/c"}, Info); }},
+                 [](TQuorvelTS3& C) {
+                   C.FtGetFileInfoMulti({1}, {u"p", u"q"}, {u"/a", u"/b", u"/c"}, Info);
+                 }},
         LineCase{"InfoMultiEmpty", "ftgetfileinfo ", [](TQuorvelTS3& C) { C.FtGetFileInfoMulti({}, {}, {}, Info); }},
         LineCase{"InfoMultiNoPasswordThree", "ftgetfileinfo cid=1 cpw= name=a|cid=2 cpw= name=b|cid=-3 cpw= name=c",
-                 [](TQuorvelTS3& C) { C.FtGetFileInfoMultiNoPassword({1, 2, -3}, {u"a", u"b", u"c"}, Info); }},
+                 [](TQuorvelTS3& C) {
+                   C.FtGetFileInfoMultiNoPassword({1, 2, -3}, {u"a", u"b", u"c"}, Info);
+                 }},
         LineCase{"InfoNamesTwo", "ftgetfileinfo cid=4 cpw=pw name=\\/a name=\\/b\\pc",
-                 [](TQuorvelTS3& C) { C.FtGetFileInfoNames(4, u"pw", {u"/a", u"/b|c"}, Info); }},
-        LineCase{"InfoNamesNone", "ftgetfileinfo cid=4 cpw=pw ", [](TQuorvelTS3& C) { C.FtGetFileInfoNames(4, u"pw", {}, Info); }},
+                 [](TQuorvelTS3& C) {
+                   C.FtGetFileInfoNames(4, u"pw", {u"/a", u"/b|c"}, Info);
+                 }},
+        LineCase{"InfoNamesNone", "ftgetfileinfo cid=4 cpw=pw ",
+                 [](TQuorvelTS3& C) { C.FtGetFileInfoNames(4, u"pw", {}, Info); }},
         LineCase{"InfoNamesNoPassword", "ftgetfileinfo cid=4 cpw= name=\\/a",
                  [](TQuorvelTS3& C) { C.FtGetFileInfoNamesNoPassword(4, {u"/a"}, Info); }},
-        LineCase{"InfoOne", "ftgetfileinfo cid=4 cpw=pw name=\\/a", [](TQuorvelTS3& C) { C.FtGetFileInfo(4, u"pw", u"/a", Info); }},
+        LineCase{"InfoOne", "ftgetfileinfo cid=4 cpw=pw name=\\/a",
+                 [](TQuorvelTS3& C) { C.FtGetFileInfo(4, u"pw", u"/a", Info); }},
         LineCase{"InfoOneNoPassword", "ftgetfileinfo cid=4 cpw= name=\\/a",
                  [](TQuorvelTS3& C) { C.FtGetFileInfoNoPassword(4, u"/a", Info); }},
         LineCase{"Stop", "ftstop serverftfid=7 delete=0", [](TQuorvelTS3& C) { C.FtStop(7, false); }},
         LineCase{"StopAndDelete", "ftstop serverftfid=7 delete=1", [](TQuorvelTS3& C) { C.FtStop(7, true); }},
         LineCase{"DeleteNamesTwo", "ftdeletefile cid=4 cpw=pw name=\\/a|name=\\/b\\sc",
-                 [](TQuorvelTS3& C) { C.FtDeleteFileNames(4, u"pw", {u"/a", u"/b c"}); }},
-        LineCase{"DeleteNamesNone", "ftdeletefile cid=4 cpw=pw ", [](TQuorvelTS3& C) { C.FtDeleteFileNames(4, u"pw", {}); }},
-        LineCase{"DeleteOne", "ftdeletefile cid=4 cpw=pw name=\\/a", [](TQuorvelTS3& C) { C.FtDeleteFile(4, u"pw", u"/a"); }},
+                 [](TQuorvelTS3& C) {
+                   C.FtDeleteFileNames(4, u"pw", {u"/a", u"/b c"});
+                 }},
+        LineCase{"DeleteNamesNone", "ftdeletefile cid=4 cpw=pw ",
+                 [](TQuorvelTS3& C) { C.FtDeleteFileNames(4, u"pw", {}); }},
+        LineCase{"DeleteOne", "ftdeletefile cid=4 cpw=pw name=\\/a",
+                 [](TQuorvelTS3& C) { C.FtDeleteFile(4, u"pw", u"/a"); }},
         LineCase{"DeleteNamesNoPassword", "ftdeletefile cid=4 cpw= name=\\/a|name=\\/b",
-                 [](TQuorvelTS3& C) { C.FtDeleteFileNamesNoPassword(4, {u"/a", u"/b"}); }},
+                 [](TQuorvelTS3& C) {
+                   C.FtDeleteFileNamesNoPassword(4, {u"/a", u"/b"});
+                 }},
         LineCase{"DeleteOneNoPassword", "ftdeletefile cid=4 cpw= name=\\/a",
                  [](TQuorvelTS3& C) { C.FtDeleteFileNoPassword(4, u"/a"); }},
         LineCase{"CreateDir", "ftcreatedir cid=4 cpw=pw dirname=\\/New\\sFolder",
@@ -231,8 +249,11 @@ TEST_F(FileTransferCommandsTest, FileInfoReadsEveryFile) {
 TEST_F(FileTransferCommandsTest, FileInfoMultiWithTooFewPasswordsOrNamesIsRefusedBeforeSending) {
   TFtGetFileInfoResponse R;
   R.cid = {9};
-  EXPECT_THAT([&] { Client->FtGetFileInfoMulti({1, 2}, {u"a"}, {u"x", u"y"}, R); },
-              ThrowsMessage<EInvalidCommand>(HasSubstr("2 Kanäle, aber nur 1 Passwörter und 2 Dateinamen")));
+  EXPECT_THAT(
+      [&] {
+        Client->FtGetFileInfoMulti({1, 2}, {u"a"}, {u"x", u"y"}, R);
+      },
+      ThrowsMessage<EInvalidCommand>(HasSubstr("2 Kanäle, aber nur 1 Passwörter und 2 Dateinamen")));
   EXPECT_THROW(Client->FtGetFileInfoMulti({1, 2}, {u"a", u"b"}, {u"x"}, R), EInvalidCommand);
   EXPECT_THROW(Client->FtGetFileInfoMultiNoPassword({1, 2}, {u"x"}, R), EInvalidCommand);
   EXPECT_THAT(R.cid, ElementsAre(9));
@@ -249,10 +270,11 @@ class FileRecorder : public TQuorvelTS3 {
   using TQuorvelTS3::TQuorvelTS3;
   void FtInitUpload(std::uint16_t ClientFtfId, const std::u16string& Name, std::int64_t Cid, const std::u16string& Cpw,
                     std::int64_t Size, bool Overwrite, bool Resume, TFtInitUploadResponse&) override {
-    Record("upload", {Decimal(ClientFtfId), Name, Decimal(Cid), Cpw, Decimal(Size), Decimal(Overwrite), Decimal(Resume)});
+    Record("upload",
+           {Decimal(ClientFtfId), Name, Decimal(Cid), Cpw, Decimal(Size), Decimal(Overwrite), Decimal(Resume)});
   }
-  void FtInitDownload(std::uint16_t ClientFtfId, const std::u16string& Name, std::int64_t Cid, const std::u16string& Cpw,
-                      std::int64_t SeekPos, TFtInitDownloadResponse&) override {
+  void FtInitDownload(std::uint16_t ClientFtfId, const std::u16string& Name, std::int64_t Cid,
+                      const std::u16string& Cpw, std::int64_t SeekPos, TFtInitDownloadResponse&) override {
     Record("download", {Decimal(ClientFtfId), Name, Decimal(Cid), Cpw, Decimal(SeekPos)});
   }
   void FtGetFileList(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& Path,
@@ -273,7 +295,8 @@ class FileRecorder : public TQuorvelTS3 {
     Args.insert(Args.end(), Names.begin(), Names.end());
     Record("infonames", Args);
   }
-  void FtDeleteFileNames(std::int64_t Cid, const std::u16string& Cpw, const std::vector<std::u16string>& Names) override {
+  void FtDeleteFileNames(std::int64_t Cid, const std::u16string& Cpw,
+                         const std::vector<std::u16string>& Names) override {
     std::vector<std::u16string> Args{Decimal(Cid), Cpw};
     Args.insert(Args.end(), Names.begin(), Names.end());
     Record("delete", Args);
@@ -316,11 +339,11 @@ TEST_F(FileTransferDerivedTest, ConvenienceFormsCallTheReplacedFullForm) {
   Client->FtDeleteFileNoPassword(2, u"/a");
   Client->FtRenameFileNoPassword(2, u"/a", u"/b");
   Client->FtRenameFileToChannelNoPassword(2, 3, u"/a", u"/b");
-  EXPECT_THAT(Client->Calls, ElementsAre("upload [1] [/a] [2] [] [3] [1] [0]", "download [1] [/a] [2] [] [4]",
-                                         "filelist [2] [] [/]", "infomulti [2] [3] [] [] [/a] [/b]",
-                                         "infomulti [2] [pw] [/a]", "infomulti [2] [] [/a]", "infonames [2] [] [/a] [/b]",
-                                         "delete [2] [pw] [/a]", "delete [2] [] [/a] [/b]", "delete [2] [] [/a]",
-                                         "rename [2] [] [/a] [/b]", "renameto [2] [] [3] [] [/a] [/b]"));
+  EXPECT_THAT(Client->Calls,
+              ElementsAre("upload [1] [/a] [2] [] [3] [1] [0]", "download [1] [/a] [2] [] [4]", "filelist [2] [] [/]",
+                          "infomulti [2] [3] [] [] [/a] [/b]", "infomulti [2] [pw] [/a]", "infomulti [2] [] [/a]",
+                          "infonames [2] [] [/a] [/b]", "delete [2] [pw] [/a]", "delete [2] [] [/a] [/b]",
+                          "delete [2] [] [/a]", "rename [2] [] [/a] [/b]", "renameto [2] [] [3] [] [/a] [/b]"));
   EXPECT_TRUE(Server.Lines().empty());
 }
 
@@ -363,14 +386,15 @@ TEST_F(SecretLogTest, KeysAndTransferKeysAreMaskedWhileTheRecordsGetThem) {
   EXPECT_EQ(Key.token, u"1ayoQOxG8r5Re78zgChvLYBWWaFWCoty0Uh+pUFk");
   EXPECT_EQ(Upload.ftkey, u"Xc6M6iPyUeovzyj9");
   EXPECT_EQ(Download.ftkey, u"Lk2/Hj1");
-  EXPECT_EQ(ReadFile(LogPath),
-            "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0\n\r"
-            "token=********\n\r" + kOk +
-            "privilegekeyuse token=********\n\r" + kOk +
-            "ftinitupload clientftfid=1 name=a cid=5 cpw=******** size=1 overwrite=0 resume=0\n\r"
-            "clientftfid=1 serverftfid=6 ftkey=******** port=30033 seekpos=0\n\r" + kOk +
-            "ftinitdownload clientftfid=2 name=a cid=5 cpw=******** seekpos=0\n\r"
-            "clientftfid=2 serverftfid=7 ftkey=******** port=30033 size=10\n\r" + kOk);
+  // Sent lines and received lines alike, the transfer's password too.
+  std::string Expected = "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0\n\r";
+  Expected += "token=********\n\r" + kOk;
+  Expected += "privilegekeyuse token=********\n\r" + kOk;
+  Expected += "ftinitupload clientftfid=1 name=a cid=5 cpw=******** size=1 overwrite=0 resume=0\n\r";
+  Expected += "clientftfid=1 serverftfid=6 ftkey=******** port=30033 seekpos=0\n\r" + kOk;
+  Expected += "ftinitdownload clientftfid=2 name=a cid=5 cpw=******** seekpos=0\n\r";
+  Expected += "clientftfid=2 serverftfid=7 ftkey=******** port=30033 size=10\n\r" + kOk;
+  EXPECT_EQ(ReadFile(LogPath), Expected);
 }
 
 }  // namespace

@@ -90,11 +90,12 @@ TEST_F(MessagingCommandsTest, LogViewReadsEveryEntryAndAMissingLevelGives255) {
 }
 
 TEST_F(MessagingCommandsTest, LogView301ReadsThePositionsOnceAndEveryLine) {
-  Server.Expect("logview lines=2 reverse=1 instance=0 begin_pos=0",
-                Reply({"last_pos=403788 file_size=411980 l=2020-01-02\\s10:00:00.1\\pINFO\\s\\s\\s\\s\\pServerMain\\s\\s\\s\\s"
-                       "\\p\\s\\s\\s\\pstarted|l=2020-01-02\\s10:00:01.2\\pINFO\\s\\s\\s\\s\\pAccounting\\s\\s\\s\\s"
-                       "\\p\\s\\s\\s\\plicensed",
-                       "error id=0 msg=ok"}));
+  Server.Expect(
+      "logview lines=2 reverse=1 instance=0 begin_pos=0",
+      Reply({"last_pos=403788 file_size=411980 l=2020-01-02\\s10:00:00.1\\pINFO\\s\\s\\s\\s\\pServerMain\\s\\s\\s\\s"
+             "\\p\\s\\s\\s\\pstarted|l=2020-01-02\\s10:00:01.2\\pINFO\\s\\s\\s\\s\\pAccounting\\s\\s\\s\\s"
+             "\\p\\s\\s\\s\\plicensed",
+             "error id=0 msg=ok"}));
   TLogView301Response R;
   Client->LogView301(2, true, false, 0, R);
   EXPECT_EQ(R.last_pos, 403788);
@@ -132,7 +133,8 @@ TEST_F(MessagingCommandsTest, ErrorReplyRaisesAndLeavesTheRecordUntouched) {
   EXPECT_THAT(R.msg, ElementsAre(u"old"));
   EXPECT_TRUE(R.level.empty());
 
-  Server.Expect("logview lines=1 reverse=0 instance=0 begin_pos=0", Reply({"error id=2568 msg=insufficient\\sclient\\spermissions"}));
+  Server.Expect("logview lines=1 reverse=0 instance=0 begin_pos=0",
+                Reply({"error id=2568 msg=insufficient\\sclient\\spermissions"}));
   TLogView301Response P;
   P.last_pos = 7;
   P.l = {u"old"};

@@ -38,7 +38,8 @@ std::int64_t BanID;
 INSTANTIATE_TEST_SUITE_P(
     Operations, ModerationLineTest,
     ::testing::Values(
-        LineCase{"KeyTypeOneWithDescription", "privilegekeyadd tokentype=1 tokenid1=5 tokenid2=1 tokendescription=for\\sguests",
+        LineCase{"KeyTypeOneWithDescription",
+                 "privilegekeyadd tokentype=1 tokenid1=5 tokenid2=1 tokendescription=for\\sguests",
                  [](TQuorvelTS3& C) { C.PrivilegeKeyAdd(true, 5, 1, u"for guests", u"", Key); }},
         LineCase{"KeyTypeZeroSendsSecondIdZero", "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0",
                  [](TQuorvelTS3& C) { C.PrivilegeKeyAdd(false, 6, 99, u"", u"", Key); }},
@@ -46,9 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TQuorvelTS3& C) { C.PrivilegeKeyAddTypeZero(6, u"", u"", Key); }},
         LineCase{"KeyTypeZeroAltForm", "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0 tokendescription=\\s",
                  [](TQuorvelTS3& C) { C.PrivilegeKeyAddTypeZeroAlt(6, u" ", u"", Key); }},
-        LineCase{"KeyAltWithCustomSet",
-                 "privilegekeyadd tokentype=1 tokenid1=5 tokenid2=-1 tokencustomset=ident=forum_id\\svalue=5\\pident=x",
-                 [](TQuorvelTS3& C) { C.PrivilegeKeyAddAlt(true, 5, -1, u"", u"ident=forum_id value=5|ident=x", Key); }},
+        LineCase{
+            "KeyAltWithCustomSet",
+            "privilegekeyadd tokentype=1 tokenid1=5 tokenid2=-1 tokencustomset=ident=forum_id\\svalue=5\\pident=x",
+            [](TQuorvelTS3& C) { C.PrivilegeKeyAddAlt(true, 5, -1, u"", u"ident=forum_id value=5|ident=x", Key); }},
         LineCase{"KeyDelete", "privilegekeydelete token=eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW",
                  [](TQuorvelTS3& C) { C.PrivilegeKeyDelete(u"eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW"); }},
         LineCase{"KeyDeleteAlt", "privilegekeydelete token=a\\/b",
@@ -58,14 +60,16 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"MessageAdd", "messageadd cluid=oHhi9WzXLNEFQOwAu4JYKGU+C+c= subject=Hi message=See\\syou\\p:)",
                  [](TQuorvelTS3& C) { C.MessageAdd(u"oHhi9WzXLNEFQOwAu4JYKGU+C+c=", u"Hi", u"See you|:)"); }},
         LineCase{"MessageDel", "messagedel msgid=4", [](TQuorvelTS3& C) { C.MessageDel(4); }},
-        LineCase{"MessageFlagRead", "messageupdateflag msgid=4 flag=1", [](TQuorvelTS3& C) { C.MessageUpdateFlag(4, true); }},
-        LineCase{"MessageFlagUnread", "messageupdateflag msgid=4 flag=0", [](TQuorvelTS3& C) { C.MessageUpdateFlag(4, false); }},
+        LineCase{"MessageFlagRead", "messageupdateflag msgid=4 flag=1",
+                 [](TQuorvelTS3& C) { C.MessageUpdateFlag(4, true); }},
+        LineCase{"MessageFlagUnread", "messageupdateflag msgid=4 flag=0",
+                 [](TQuorvelTS3& C) { C.MessageUpdateFlag(4, false); }},
         LineCase{"ComplainListAll", "complainlist", [](TQuorvelTS3& C) { C.ComplainListAll(Complaints); }},
         LineCase{"ComplainListMinusOne", "complainlist", [](TQuorvelTS3& C) { C.ComplainList(-1, Complaints); }},
-        LineCase{"ComplainListNegative", "complainlist",
-                 [](TQuorvelTS3& C) { C.ComplainList(INT64_MIN, Complaints); }},
+        LineCase{"ComplainListNegative", "complainlist", [](TQuorvelTS3& C) { C.ComplainList(INT64_MIN, Complaints); }},
         LineCase{"ComplainListZero", "complainlist tcldbid=0", [](TQuorvelTS3& C) { C.ComplainList(0, Complaints); }},
-        LineCase{"ComplainAdd", "complainadd tcldbid=2 message=Bad\\sguy!", [](TQuorvelTS3& C) { C.ComplainAdd(2, u"Bad guy!"); }},
+        LineCase{"ComplainAdd", "complainadd tcldbid=2 message=Bad\\sguy!",
+                 [](TQuorvelTS3& C) { C.ComplainAdd(2, u"Bad guy!"); }},
         LineCase{"ComplainDelAll", "complaindelall tcldbid=2", [](TQuorvelTS3& C) { C.ComplainDelAll(2); }},
         LineCase{"ComplainDel", "complaindel tcldbid=2 fcldbid=56", [](TQuorvelTS3& C) { C.ComplainDel(2, 56); }},
         LineCase{"BanAddAll", "banadd ip=1.2.3.4 name=bot uid=abc= time=0 banreason=spam",
@@ -112,10 +116,11 @@ TEST_F(ModerationCommandsTest, PrivilegeKeyAddReadsTheNewKey) {
 }
 
 TEST_F(ModerationCommandsTest, MessageListAndMessageGet) {
-  Server.Expect("messagelist",
-                Reply({"msgid=4 cluid=xwEzb5ENOaglVHu9oelK++reUyE= subject=Hello flag_read=0 timestamp=1261515553|"
-                       "msgid=5 cluid=oHhi9WzXLNEFQOwAu4JYKGU+C+c= subject=Re:\\sHello flag_read=1 timestamp=1261515600",
-                       "error id=0 msg=ok"}));
+  Server.Expect(
+      "messagelist",
+      Reply({"msgid=4 cluid=xwEzb5ENOaglVHu9oelK++reUyE= subject=Hello flag_read=0 timestamp=1261515553|"
+             "msgid=5 cluid=oHhi9WzXLNEFQOwAu4JYKGU+C+c= subject=Re:\\sHello flag_read=1 timestamp=1261515600",
+             "error id=0 msg=ok"}));
   TMessageListResponse List;
   Client->MessageList(List);
   EXPECT_THAT(List.msgid, ElementsAre(4, 5));
