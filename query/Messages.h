@@ -41,6 +41,8 @@ inline constexpr std::u16string_view kLineBreakInCommand =
 inline constexpr std::u16string_view kBadKey = u"Der Schlüssel „%s“ ist ungültig; der Befehl wurde nicht gesendet.";
 inline constexpr std::u16string_view kTooFewValues =
     u"Es wurden %s Schlüssel, aber nur %s Werte übergeben; der Befehl wurde nicht gesendet.";
+inline constexpr std::u16string_view kTooFewFileItems =
+    u"Es wurden %s Kanäle, aber nur %s Passwörter und %s Dateinamen übergeben; der Befehl wurde nicht gesendet.";
 
 // CheckError without a reply to check.
 inline constexpr std::u16string_view kNoReply = u"Es liegt keine Antwort vor, deren Fehlerzeile geprüft werden könnte.";

@@ -113,6 +113,26 @@ class TQuorvelTS3 {
   // Snapshots.
 
   // Text messages and logs.
+  /// "sendtextmessage targetmode=... target=... msg=...": a text message to a
+  /// client, a channel or the server. Throws TTS3Error on an error reply.
+  virtual void SendTextMessage(std::uint8_t TargetMode, std::int64_t Target, const std::u16string& Msg);
+  /// "logview limitcount=...": the last LimitCount log entries, through
+  /// LogViewFiltered with no timestamp filter. Throws TTS3Error.
+  virtual void LogView(std::uint16_t LimitCount, TLogViewResponse& Response);
+  /// "logview limitcount=... comparator=... timestamp=...": log entries whose time
+  /// compares with Timestamp; a negative Timestamp sends limitcount alone.
+  /// Throws TTS3Error.
+  virtual void LogViewFiltered(std::uint16_t LimitCount, char16_t Comparator, std::int64_t Timestamp,
+                               TLogViewResponse& Response);
+  /// "logview lines=... reverse=... instance=... begin_pos=...": raw log lines of
+  /// the virtual server (or the instance) from BeginPos, with the position of the
+  /// next page and the log's size. Throws TTS3Error.
+  virtual void LogView301(std::uint8_t Lines, bool Reverse, bool Instance, std::int64_t BeginPos,
+                          TLogView301Response& Response);
+  /// "logadd loglevel=... logmsg=...": writes one entry to the server log. Throws TTS3Error.
+  virtual void LogAdd(std::uint8_t LogLevel, const std::u16string& LogMsg);
+  /// "gm msg=...": a message to every client on every virtual server. Throws TTS3Error.
+  virtual void GM(const std::u16string& Msg);
 
   // Channels.
 
@@ -136,16 +156,185 @@ class TQuorvelTS3 {
   // Finding permissions.
 
   // Privilege keys, offline messages, complaints and bans.
+  /// "privilegekeylist": every privilege key of the virtual server. Throws TTS3Error.
+  virtual void PrivilegeKeyList(TPrivelegeKeyListResponse& Response);
+  /// "privilegekeyadd tokentype=... tokenid1=... tokenid2=...": a new key for a
+  /// server group (TokenType false; tokenid2 then goes as 0) or for channel group
+  /// TokenId1 in channel TokenId2 (TokenType true). An empty Description or
+  /// CustomSet is left out. Throws TTS3Error.
+  virtual void PrivilegeKeyAdd(bool TokenType, std::int64_t TokenId1, std::int64_t TokenId2,
+                               const std::u16string& Description, const std::u16string& CustomSet,
+                               TPrivilegeKeyAddResponse& Response);
+  /// A server group key: PrivilegeKeyAdd with TokenType false.
+  virtual void PrivilegeKeyAddTypeZero(std::int64_t TokenId1, const std::u16string& Description,
+                                       const std::u16string& CustomSet, TPrivilegeKeyAddResponse& Response);
+  /// "privilegekeydelete token=...". Throws TTS3Error.
+  virtual void PrivilegeKeyDelete(const std::u16string& Token);
+  /// "privilegekeyuse token=...": hands in a key. Throws TTS3Error.
+  virtual void PrivilegeKeyUse(const std::u16string& Token);
+  /// "messagelist": the offline messages of this identity. Throws TTS3Error.
+  virtual void MessageList(TMessageListResponse& Response);
+  /// "messageadd cluid=... subject=... message=...": an offline message for an
+  /// identity. Throws TTS3Error.
+  virtual void MessageAdd(const std::u16string& ClientUid, const std::u16string& Subject,
+                          const std::u16string& Message);
+  /// "messagedel msgid=...". Throws TTS3Error.
+  virtual void MessageDel(std::int64_t MsgID);
+  /// "messageget msgid=...": one offline message with its text. Throws TTS3Error.
+  virtual void MessageGet(std::int64_t MsgID, TMessageGetResponse& Response);
+  /// "messageupdateflag msgid=... flag=...": marks a message read or unread. Throws TTS3Error.
+  virtual void MessageUpdateFlag(std::int64_t MsgID, bool Flag);
+  /// Every complaint: ComplainList with no target.
+  virtual void ComplainListAll(TComplainListResponse& Response);
+  /// "complainlist tcldbid=...": the complaints against one client database id;
+  /// a negative id sends the bare "complainlist". Throws TTS3Error.
+  virtual void ComplainList(std::int64_t TargetClientDBID, TComplainListResponse& Response);
+  /// "complainadd tcldbid=... message=...". Throws TTS3Error.
+  virtual void ComplainAdd(std::int64_t TargetClientDBID, const std::u16string& Message);
+  /// "complaindelall tcldbid=...": every complaint against the client. Throws TTS3Error.
+  virtual void ComplainDelAll(std::int64_t TargetClientDBID);
+  /// "complaindel tcldbid=... fcldbid=...": one complaint. Throws TTS3Error.
+  virtual void ComplainDel(std::int64_t TargetClientDBID, std::int64_t FromClientDBID);
+  /// "banclient clid=... time=... banreason=...": bans an online client for Time
+  /// seconds (0: for ever); the reply's two lines give the two new ban ids.
+  /// Throws TTS3Error.
+  virtual void BanClient(std::int64_t Clid, std::int64_t Time, const std::u16string& BanReason,
+                         TBanClientResponse& Response);
+  /// "banlist": every ban rule. Throws TTS3Error.
+  virtual void BanList(TBanListResponse& Response);
+  /// "banadd ip=... name=... uid=... time=... banreason=...": a ban rule; an empty
+  /// Ip, Name or Uid is left out. BanID receives the new rule's id. Throws TTS3Error.
+  virtual void BanAdd(const std::u16string& Ip, const std::u16string& Name, const std::u16string& Uid,
+                      std::int64_t Time, const std::u16string& BanReason, std::int64_t& BanID);
+  /// "bandel banid=...". Throws TTS3Error.
+  virtual void BanDel(std::int64_t BanID);
+  /// "bandelall": every ban rule. Throws TTS3Error.
+  virtual void BanDelAll();
 
   // File transfers.
+  /// "ftinitupload clientftfid=... name=... cid=... cpw=... size=... overwrite=...
+  /// resume=...": prepares an upload of Size bytes to Name in channel Cid.
+  /// Throws TTS3Error on an error reply, TTS3FtInitError when the server refuses
+  /// the transfer.
+  virtual void FtInitUpload(std::uint16_t ClientFtfId, const std::u16string& Name, std::int64_t Cid,
+                            const std::u16string& Cpw, std::int64_t Size, bool Overwrite, bool Resume,
+                            TFtInitUploadResponse& Response);
+  /// FtInitUpload with an empty channel password.
+  virtual void FtInitUploadNoPassword(std::uint16_t ClientFtfId, const std::u16string& Name, std::int64_t Cid,
+                                      std::int64_t Size, bool Overwrite, bool Resume,
+                                      TFtInitUploadResponse& Response);
+  /// "ftinitdownload clientftfid=... name=... cid=... cpw=... seekpos=...":
+  /// prepares a download of Name from SeekPos on. Throws TTS3Error, TTS3FtInitError.
+  virtual void FtInitDownload(std::uint16_t ClientFtfId, const std::u16string& Name, std::int64_t Cid,
+                              const std::u16string& Cpw, std::int64_t SeekPos, TFtInitDownloadResponse& Response);
+  /// FtInitDownload with an empty channel password.
+  virtual void FtInitDownloadNoPassword(std::uint16_t ClientFtfId, const std::u16string& Name, std::int64_t Cid,
+                                        std::int64_t SeekPos, TFtInitDownloadResponse& Response);
+  /// "ftlist": the running transfers. Throws TTS3Error.
+  virtual void FtList(TFtListResponse& Response);
+  /// "ftgetfilelist cid=... cpw=... path=...": the entries of a directory of a
+  /// channel. Throws TTS3Error.
+  virtual void FtGetFileList(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& Path,
+                             TFtGetFileListResponse& Response);
+  /// FtGetFileList with an empty channel password.
+  virtual void FtGetFileListNoPassword(std::int64_t Cid, const std::u16string& Path,
+                                       TFtGetFileListResponse& Response);
+  /// "ftgetfileinfo cid=... cpw=... name=...|cid=...": one file per element of
+  /// Cids, with the password and name of the same index. Throws EInvalidCommand,
+  /// before anything is sent, for fewer passwords or names than ids; TTS3Error.
+  virtual void FtGetFileInfoMulti(const std::vector<std::int64_t>& Cids, const std::vector<std::u16string>& Cpws,
+                                  const std::vector<std::u16string>& Names, TFtGetFileInfoResponse& Response);
+  /// FtGetFileInfoMulti with an empty password for every id.
+  virtual void FtGetFileInfoMultiNoPassword(const std::vector<std::int64_t>& Cids,
+                                            const std::vector<std::u16string>& Names,
+                                            TFtGetFileInfoResponse& Response);
+  /// "ftgetfileinfo cid=... cpw=... name=... name=...": several files of one
+  /// channel. Throws TTS3Error.
+  virtual void FtGetFileInfoNames(std::int64_t Cid, const std::u16string& Cpw, const std::vector<std::u16string>& Names,
+                                  TFtGetFileInfoResponse& Response);
+  /// FtGetFileInfoNames with an empty channel password.
+  virtual void FtGetFileInfoNamesNoPassword(std::int64_t Cid, const std::vector<std::u16string>& Names,
+                                            TFtGetFileInfoResponse& Response);
+  /// One file: FtGetFileInfoMulti with one item.
+  virtual void FtGetFileInfo(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& Name,
+                             TFtGetFileInfoResponse& Response);
+  /// One file: FtGetFileInfoMulti with one item and an empty password.
+  virtual void FtGetFileInfoNoPassword(std::int64_t Cid, const std::u16string& Name,
+                                       TFtGetFileInfoResponse& Response);
+  /// "ftstop serverftfid=... delete=...": stops a running transfer, with Delete
+  /// also its incomplete file. Throws TTS3Error.
+  virtual void FtStop(std::int64_t ServerFtfId, bool Delete);
+  /// "ftdeletefile cid=... cpw=... name=...|name=...": deletes files of one
+  /// channel. Throws TTS3Error.
+  virtual void FtDeleteFileNames(std::int64_t Cid, const std::u16string& Cpw, const std::vector<std::u16string>& Names);
+  /// One file: FtDeleteFileNames with one name.
+  virtual void FtDeleteFile(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& Name);
+  /// FtDeleteFileNames with an empty channel password.
+  virtual void FtDeleteFileNamesNoPassword(std::int64_t Cid, const std::vector<std::u16string>& Names);
+  /// One file: FtDeleteFileNames with one name and an empty channel password.
+  virtual void FtDeleteFileNoPassword(std::int64_t Cid, const std::u16string& Name);
+  /// "ftcreatedir cid=... cpw=... dirname=...". Throws TTS3Error.
+  virtual void FtCreateDir(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& DirName);
+  /// "ftrenamefile cid=... cpw=... oldname=... newname=...": renames or moves a
+  /// file within a channel. Throws TTS3Error.
+  virtual void FtRenameFile(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& OldName,
+                            const std::u16string& NewName);
+  /// "ftrenamefile cid=... cpw=... tcid=... tcpw=... oldname=... newname=...":
+  /// moves a file to channel TCid. Throws TTS3Error.
+  virtual void FtRenameFileToChannel(std::int64_t Cid, const std::u16string& Cpw, std::int64_t TCid,
+                                     const std::u16string& TCpw, const std::u16string& OldName,
+                                     const std::u16string& NewName);
+  /// FtRenameFile with an empty channel password.
+  virtual void FtRenameFileNoPassword(std::int64_t Cid, const std::u16string& OldName, const std::u16string& NewName);
+  /// FtRenameFileToChannel with empty passwords for both channels.
+  virtual void FtRenameFileToChannelNoPassword(std::int64_t Cid, std::int64_t TCid, const std::u16string& OldName,
+                                               const std::u16string& NewName);
 
   // Custom properties.
 
   // Who am I.
 
   // Privilege keys, alternative forms.
+  /// The same as PrivilegeKeyList, in a slot of its own.
+  virtual void PrivilegeKeyListAlt(TPrivelegeKeyListResponse& Response);
+  /// The same as PrivilegeKeyAdd, in a slot of its own.
+  virtual void PrivilegeKeyAddAlt(bool TokenType, std::int64_t TokenId1, std::int64_t TokenId2,
+                                  const std::u16string& Description, const std::u16string& CustomSet,
+                                  TPrivilegeKeyAddResponse& Response);
+  /// A server group key through PrivilegeKeyAdd (not PrivilegeKeyAddAlt).
+  virtual void PrivilegeKeyAddTypeZeroAlt(std::int64_t TokenId1, const std::u16string& Description,
+                                          const std::u16string& CustomSet, TPrivilegeKeyAddResponse& Response);
+  /// The same as PrivilegeKeyDelete, in a slot of its own.
+  virtual void PrivilegeKeyDeleteAlt(const std::u16string& Token);
+  /// The same as PrivilegeKeyUse, in a slot of its own.
+  virtual void PrivilegeKeyUseAlt(const std::u16string& Token);
 
   // Plugin commands and commands without arguments.
+  /// "plugincmd name=... data=... targetmode=...": data for the plugins of other
+  /// clients. Throws TTS3Error.
+  virtual void PluginCmd(const std::u16string& Name, const std::u16string& Data, std::uint8_t TargetMode);
+  /// "plugincmd name=... data=... targetmode=... target=...": the same for one
+  /// target (the line sends targetmode before target). Throws TTS3Error.
+  virtual void PluginCmdToTarget(const std::u16string& Name, const std::u16string& Data, std::int64_t Target,
+                                 std::uint8_t TargetMode);
+  /// Commands that take no argument and answer
+  /// with nothing but their error line. Each throws TTS3Error on an error reply.
+  /// "dummy_connectfailed".
+  virtual void DummyConnectFailed();
+  /// "dummy_connectionlost".
+  virtual void DummyConnectionLost();
+  /// "dummy_newip".
+  virtual void DummyNewIp();
+  /// "connectioninfoautoupdate".
+  virtual void ConnectionInfoAutoUpdate();
+  /// "setconnectioninfo".
+  virtual void SetConnectionInfo();
+  /// "clientsitereport".
+  virtual void ClientSiteReport();
+  /// "verifyserverpassword".
+  virtual void VerifyServerPassword();
+  /// "verifychannelpassword".
+  virtual void VerifyChannelPassword();
 
   // The name of one of the first thirteen permissions as " (name?)", or empty text.
   static std::u16string BuiltinPermName(std::int64_t PermID);

@@ -6,3 +6,152 @@
 #include <vector>
 
 #include "query/FixedText.h"
+
+// ---- Privilege keys ----
+
+// One element per privilege key.
+struct TPrivelegeKeyListResponse {
+  std::vector<std::u16string> token;
+  std::vector<bool> token_type;
+  std::vector<std::int64_t> token_id1;
+  std::vector<std::int64_t> token_id2;
+  std::vector<std::int64_t> token_created;
+  std::vector<std::u16string> token_description;
+};
+
+// The key the server created.
+struct TPrivilegeKeyAddResponse {
+  std::u16string token;
+};
+
+// ---- Offline messages ----
+
+// One element per offline message.
+struct TMessageListResponse {
+  std::vector<std::int64_t> msgid;
+  std::vector<std::u16string> cluid;
+  std::vector<std::u16string> subject;
+  std::vector<std::int64_t> timestamp;
+  std::vector<bool> flag_read;
+};
+
+struct TMessageGetResponse {
+  std::int64_t msgid = 0;
+  std::u16string cluid;
+  std::u16string subject;
+  std::u16string message;
+  std::int64_t timestamp = 0;
+};
+
+// ---- Complaints ----
+
+// One element per complaint.
+struct TComplainListResponse {
+  std::vector<std::int64_t> tcldbid;
+  std::vector<std::u16string> tname;
+  std::vector<std::int64_t> fcldbid;
+  std::vector<std::u16string> fname;
+  std::vector<std::u16string> message;
+  std::vector<std::int64_t> timestamp;
+};
+
+// ---- Bans ----
+
+// The "banid" of the reply's first and of its second line.
+struct TBanClientResponse {
+  std::int64_t banid1 = 0;
+  std::int64_t banid2 = 0;
+};
+
+// One element per ban rule.
+struct TBanListResponse {
+  std::vector<std::int64_t> banid;
+  std::vector<std::u16string> ip;
+  std::vector<std::u16string> name;
+  std::vector<std::u16string> uid;
+  std::vector<std::int64_t> created;
+  std::vector<std::int64_t> duration;
+  std::vector<std::u16string> invokername;
+  std::vector<std::int64_t> invokercldbid;
+  std::vector<std::u16string> invokeruid;
+  std::vector<std::u16string> reason;
+  std::vector<std::int64_t> enforcements;
+};
+
+// ---- File transfers ----
+
+// What an upload needs: the server's transfer id, the transfer key, the port and
+// address of the file transfer service, and the position to resume at.
+struct TFtInitUploadResponse {
+  std::int64_t clientftfid = 0;
+  std::int64_t serverftfid = 0;
+  std::u16string ftkey;
+  std::uint16_t port = 0;
+  std::u16string ip;
+  std::int64_t seekpos = 0;
+};
+
+// What a download needs; size is the number of bytes it delivers.
+struct TFtInitDownloadResponse {
+  std::int64_t clientftfid = 0;
+  std::int64_t serverftfid = 0;
+  std::u16string ftkey;
+  std::uint16_t port = 0;
+  std::u16string ip;
+  std::int64_t size = 0;
+};
+
+// One element per running transfer.
+struct TFtListResponse {
+  std::vector<std::int64_t> clid;
+  std::vector<std::int64_t> cldbid;
+  std::vector<std::u16string> path;
+  std::vector<std::u16string> name;
+  std::vector<std::int64_t> size;
+  std::vector<std::int64_t> sizedone;
+  std::vector<std::int64_t> clientftfid;
+  std::vector<std::int64_t> serverftfid;
+  std::vector<bool> sender;
+  std::vector<std::uint8_t> status;
+  std::vector<double> current_speed;
+  std::vector<double> average_speed;
+  std::vector<std::int64_t> runtime;
+};
+
+// The channel and path listed (read once from the whole reply), then one element
+// per directory entry.
+struct TFtGetFileListResponse {
+  std::int64_t cid = 0;
+  std::u16string path;
+  std::vector<std::u16string> name;
+  std::vector<std::int64_t> size;
+  std::vector<std::int64_t> datetime;
+  std::vector<bool> type;
+  std::vector<std::int64_t> incompletesize;
+};
+
+// One element per file.
+struct TFtGetFileInfoResponse {
+  std::vector<std::int64_t> cid;
+  std::vector<std::u16string> name;
+  std::vector<std::int64_t> size;
+  std::vector<std::int64_t> datetime;
+};
+
+// ---- Server logs ----
+
+// One element per log entry.
+struct TLogViewResponse {
+  std::vector<std::int64_t> timestamp;
+  std::vector<std::uint8_t> level;
+  std::vector<std::u16string> channel;
+  std::vector<std::u16string> msg;
+};
+
+// Where the next page begins and the log's size (read once from the whole
+// reply), then one element per log line.
+struct TLogView301Response {
+  std::int64_t last_pos = 0;
+  std::int64_t file_size = 0;
+  std::vector<std::u16string> l;
+};

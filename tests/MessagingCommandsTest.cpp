@@ -1,1 +1,171 @@
+// Text messages, server logs, plugin commands and commands without arguments,
+// over the fake query server.
+#include <gmock/gmock.h>
+
+#include <functional>
+
 #include "tests/QueryTest.h"
+
+namespace quorvel::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class MessagingCommandsTest : public QueryTest {};
+
+// ---- The lines sent ----
+
+struct LineCase {
+  const char* Name;
+  std::string Line;
+  std::function<void(TQuorvelTS3&)> Call;
+  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class MessagingLineTest : public MessagingCommandsTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(MessagingLineTest, SendsTheLine) {
+  Server.Expect(GetParam().Line, kOk);
+  GetParam().Call(*Client);
+}
+
+TLogViewResponse Log;
+TLogView301Response Log301;
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, MessagingLineTest,
+    ::testing::Values(
+        LineCase{"SendTextMessage", "sendtextmessage targetmode=3 target=1 msg=hello\\sworld",
+                 [](TQuorvelTS3& C) { C.SendTextMessage(3, 1, u"hello world"); }},
+        LineCase{"LogView", "logview limitcount=50", [](TQuorvelTS3& C) { C.LogView(50, Log); }},
+        LineCase{"LogViewFilteredNegativeTimestamp", "logview limitcount=50",
+                 [](TQuorvelTS3& C) { C.LogViewFiltered(50, u'<', -1, Log); }},
+        LineCase{"LogViewFilteredVeryNegativeTimestamp", "logview limitcount=65535",
+                 [](TQuorvelTS3& C) { C.LogViewFiltered(65535, u'>', INT64_MIN, Log); }},
+        LineCase{"LogViewFiltered", "logview limitcount=50 comparator=< timestamp=500",
+                 [](TQuorvelTS3& C) { C.LogViewFiltered(50, u'<', 500, Log); }},
+        LineCase{"LogViewFilteredZeroTimestamp", "logview limitcount=50 comparator=> timestamp=0",
+                 [](TQuorvelTS3& C) { C.LogViewFiltered(50, u'>', 0, Log); }},
+        LineCase{"LogViewFilteredEscapedComparator", "logview limitcount=1 comparator=\\p timestamp=2",
+                 [](TQuorvelTS3& C) { C.LogViewFiltered(1, u'|', 2, Log); }},
+        LineCase{"LogViewFilteredBlankComparator", "logview limitcount=1 comparator=\\s timestamp=2",
+                 [](TQuorvelTS3& C) { C.LogViewFiltered(1, u' ', 2, Log); }},
+        LineCase{"LogView301", "logview lines=100 reverse=1 instance=0 begin_pos=0",
+                 [](TQuorvelTS3& C) { C.LogView301(100, true, false, 0, Log301); }},
+        LineCase{"LogView301Largest", "logview lines=255 reverse=0 instance=1 begin_pos=-1",
+                 [](TQuorvelTS3& C) { C.LogView301(255, false, true, -1, Log301); }},
+        LineCase{"LogAdd", "logadd loglevel=4 logmsg=Backup\\sdone\\/ok",
+                 [](TQuorvelTS3& C) { C.LogAdd(4, u"Backup done/ok"); }},
+        LineCase{"GM", "gm msg=Restart\\sin\\s5\\sminutes", [](TQuorvelTS3& C) { C.GM(u"Restart in 5 minutes"); }},
+        LineCase{"PluginCmd", "plugincmd name=test data=a\\sb targetmode=1",
+                 [](TQuorvelTS3& C) { C.PluginCmd(u"test", u"a b", 1); }},
+        LineCase{"PluginCmdToTargetSendsModeBeforeTarget", "plugincmd name=test data=x targetmode=2 target=12",
+                 [](TQuorvelTS3& C) { C.PluginCmdToTarget(u"test", u"x", 12, 2); }},
+        LineCase{"PluginCmdToTargetZero", "plugincmd name=test data= targetmode=0 target=0",
+                 [](TQuorvelTS3& C) { C.PluginCmdToTarget(u"test", u"", 0, 0); }},
+        LineCase{"DummyConnectFailed", "dummy_connectfailed", [](TQuorvelTS3& C) { C.DummyConnectFailed(); }},
+        LineCase{"DummyConnectionLost", "dummy_connectionlost", [](TQuorvelTS3& C) { C.DummyConnectionLost(); }},
+        LineCase{"DummyNewIp", "dummy_newip", [](TQuorvelTS3& C) { C.DummyNewIp(); }},
+        LineCase{"ConnectionInfoAutoUpdate", "connectioninfoautoupdate",
+                 [](TQuorvelTS3& C) { C.ConnectionInfoAutoUpdate(); }},
+        LineCase{"SetConnectionInfo", "setconnectioninfo", [](TQuorvelTS3& C) { C.SetConnectionInfo(); }},
+        LineCase{"ClientSiteReport", "clientsitereport", [](TQuorvelTS3& C) { C.ClientSiteReport(); }},
+        LineCase{"VerifyServerPassword", "verifyserverpassword", [](TQuorvelTS3& C) { C.VerifyServerPassword(); }},
+        LineCase{"VerifyChannelPassword", "verifychannelpassword", [](TQuorvelTS3& C) { C.VerifyChannelPassword(); }}),
+    [](const auto& Info) { return Info.param.Name; });
+
+// ---- The records read ----
+
+TEST_F(MessagingCommandsTest, LogViewReadsEveryEntryAndAMissingLevelGives255) {
+  Server.Expect("logview limitcount=2 comparator=> timestamp=1259400000",
+                Reply({"timestamp=1259444002 level=4 channel=ServerMain msg=TeamSpeak\\s3\\sServer\\sstarted|"
+                       "timestamp=1259444003 channel=Accounting msg",
+                       "error id=0 msg=ok"}));
+  TLogViewResponse R;
+  Client->LogViewFiltered(2, u'>', 1259400000, R);
+  EXPECT_THAT(R.timestamp, ElementsAre(1259444002, 1259444003));
+  EXPECT_THAT(R.level, ElementsAre(4, 255));
+  EXPECT_THAT(R.channel, ElementsAre(u"ServerMain", u"Accounting"));
+  EXPECT_THAT(R.msg, ElementsAre(u"TeamSpeak 3 Server started", u""));
+}
+
+TEST_F(MessagingCommandsTest, LogView301ReadsThePositionsOnceAndEveryLine) {
+  Server.Expect(
+      "logview lines=2 reverse=1 instance=0 begin_pos=0",
+      Reply({"last_pos=403788 file_size=411980 l=2020-01-02\\s10:00:00.1\\pINFO\\s\\s\\s\\s\\pServerMain\\s\\s\\s\\s"
+             "\\p\\s\\s\\s\\pstarted|l=2020-01-02\\s10:00:01.2\\pINFO\\s\\s\\s\\s\\pAccounting\\s\\s\\s\\s"
+             "\\p\\s\\s\\s\\plicensed",
+             "error id=0 msg=ok"}));
+  TLogView301Response R;
+  Client->LogView301(2, true, false, 0, R);
+  EXPECT_EQ(R.last_pos, 403788);
+  EXPECT_EQ(R.file_size, 411980);
+  ASSERT_EQ(R.l.size(), 2u);
+  EXPECT_EQ(R.l[0], u"2020-01-02 10:00:00.1|INFO    |ServerMain    |   |started");
+  EXPECT_EQ(R.l[1], u"2020-01-02 10:00:01.2|INFO    |Accounting    |   |licensed");
+}
+
+TEST_F(MessagingCommandsTest, LogView301WithoutPositionsGivesSentinelsAndStillReadsTheLines) {
+  Server.Expect("logview lines=5 reverse=0 instance=1 begin_pos=100", Reply({"l=a|l=b\\sc|l", "error id=0 msg=ok"}));
+  TLogView301Response R;
+  Client->LogView301(5, false, true, 100, R);
+  EXPECT_EQ(R.last_pos, -1);
+  EXPECT_EQ(R.file_size, -1);
+  EXPECT_THAT(R.l, ElementsAre(u"a", u"b c", u""));
+}
+
+// ---- Error replies ----
+
+TEST_F(MessagingCommandsTest, ErrorReplyRaisesAndLeavesTheRecordUntouched) {
+  Server.Expect("verifyserverpassword", Reply({"error id=1539 msg=invalid\\sparameter\\scount"}));
+  try {
+    Client->VerifyServerPassword();
+    FAIL() << "no exception";
+  } catch (const TTS3Error& Error) {
+    EXPECT_EQ(Error.Error.id, 1539);
+    EXPECT_EQ(Error.Error.command, u"verifyserverpassword");
+  }
+
+  Server.Expect("logview limitcount=10", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"}));
+  TLogViewResponse R;
+  R.msg = {u"old"};
+  EXPECT_THROW(Client->LogView(10, R), TTS3Error);
+  EXPECT_THAT(R.msg, ElementsAre(u"old"));
+  EXPECT_TRUE(R.level.empty());
+
+  Server.Expect("logview lines=1 reverse=0 instance=0 begin_pos=0",
+                Reply({"error id=2568 msg=insufficient\\sclient\\spermissions"}));
+  TLogView301Response P;
+  P.last_pos = 7;
+  P.l = {u"old"};
+  EXPECT_THROW(Client->LogView301(1, false, false, 0, P), TTS3Error);
+  EXPECT_EQ(P.last_pos, 7);
+  EXPECT_THAT(P.l, ElementsAre(u"old"));
+}
+
+// ---- LogView goes through the virtual table ----
+
+class LogRecorder : public TQuorvelTS3 {
+ public:
+  using TQuorvelTS3::TQuorvelTS3;
+  void LogViewFiltered(std::uint16_t LimitCount, char16_t Comparator, std::int64_t Timestamp,
+                       TLogViewResponse& Response) override {
+    Calls.push_back(std::to_string(LimitCount) + " " + std::to_string(static_cast<int>(Comparator)) + " " +
+                    std::to_string(Timestamp));
+    Response.msg = {u"replaced"};
+  }
+  std::vector<std::string> Calls;
+};
+
+class MessagingDerivedTest : public BasicQueryTest<LogRecorder> {};
+
+TEST_F(MessagingDerivedTest, LogViewCallsTheReplacedFilteredForm) {
+  TLogViewResponse R;
+  Client->LogView(50, R);
+  EXPECT_THAT(Client->Calls, ElementsAre("50 0 -1"));
+  EXPECT_THAT(R.msg, ElementsAre(u"replaced"));
+  EXPECT_TRUE(Server.Lines().empty());
+}
+
+}  // namespace
+}  // namespace quorvel::testing

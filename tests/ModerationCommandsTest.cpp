@@ -1,1 +1,328 @@
+// Privilege keys, offline messages, complaints and bans, over the fake query server.
+#include <gmock/gmock.h>
+
+#include <functional>
+
 #include "tests/QueryTest.h"
+
+namespace quorvel::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class ModerationCommandsTest : public QueryTest {};
+
+const std::string kEmptyResult = Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"});
+const std::string kInvalidBan = Reply({"error id=2560 msg=invalid\\sban\\sid"});
+
+// ---- The lines sent ----
+
+struct LineCase {
+  const char* Name;
+  std::string Line;
+  std::function<void(TQuorvelTS3&)> Call;
+  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class ModerationLineTest : public ModerationCommandsTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(ModerationLineTest, SendsTheLine) {
+  Server.Expect(GetParam().Line, Reply({"token=x banid=1", "error id=0 msg=ok"}));
+  GetParam().Call(*Client);
+}
+
+TPrivilegeKeyAddResponse Key;
+TComplainListResponse Complaints;
+std::int64_t BanID;
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ModerationLineTest,
+    ::testing::Values(
+        LineCase{"KeyTypeOneWithDescription",
+                 "privilegekeyadd tokentype=1 tokenid1=5 tokenid2=1 tokendescription=for\\sguests",
+                 [](TQuorvelTS3& C) { C.PrivilegeKeyAdd(true, 5, 1, u"for guests", u"", Key); }},
+        LineCase{"KeyTypeZeroSendsSecondIdZero", "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0",
+                 [](TQuorvelTS3& C) { C.PrivilegeKeyAdd(false, 6, 99, u"", u"", Key); }},
+        LineCase{"KeyTypeZeroForm", "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0",
+                 [](TQuorvelTS3& C) { C.PrivilegeKeyAddTypeZero(6, u"", u"", Key); }},
+        LineCase{"KeyTypeZeroAltForm", "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0 tokendescription=\\s",
+                 [](TQuorvelTS3& C) { C.PrivilegeKeyAddTypeZeroAlt(6, u" ", u"", Key); }},
+        LineCase{
+            "KeyAltWithCustomSet",
+            "privilegekeyadd tokentype=1 tokenid1=5 tokenid2=-1 tokencustomset=ident=forum_id\\svalue=5\\pident=x",
+            [](TQuorvelTS3& C) { C.PrivilegeKeyAddAlt(true, 5, -1, u"", u"ident=forum_id value=5|ident=x", Key); }},
+        LineCase{"KeyDelete", "privilegekeydelete token=eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW",
+                 [](TQuorvelTS3& C) { C.PrivilegeKeyDelete(u"eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW"); }},
+        LineCase{"KeyDeleteAlt", "privilegekeydelete token=a\\/b",
+                 [](TQuorvelTS3& C) { C.PrivilegeKeyDeleteAlt(u"a/b"); }},
+        LineCase{"KeyUse", "privilegekeyuse token=a\\/b", [](TQuorvelTS3& C) { C.PrivilegeKeyUse(u"a/b"); }},
+        LineCase{"KeyUseAlt", "privilegekeyuse token=a\\/b", [](TQuorvelTS3& C) { C.PrivilegeKeyUseAlt(u"a/b"); }},
+        LineCase{"MessageAdd", "messageadd cluid=oHhi9WzXLNEFQOwAu4JYKGU+C+c= subject=Hi message=See\\syou\\p:)",
+                 [](TQuorvelTS3& C) { C.MessageAdd(u"oHhi9WzXLNEFQOwAu4JYKGU+C+c=", u"Hi", u"See you|:)"); }},
+        LineCase{"MessageDel", "messagedel msgid=4", [](TQuorvelTS3& C) { C.MessageDel(4); }},
+        LineCase{"MessageFlagRead", "messageupdateflag msgid=4 flag=1",
+                 [](TQuorvelTS3& C) { C.MessageUpdateFlag(4, true); }},
+        LineCase{"MessageFlagUnread", "messageupdateflag msgid=4 flag=0",
+                 [](TQuorvelTS3& C) { C.MessageUpdateFlag(4, false); }},
+        LineCase{"ComplainListAll", "complainlist", [](TQuorvelTS3& C) { C.ComplainListAll(Complaints); }},
+        LineCase{"ComplainListMinusOne", "complainlist", [](TQuorvelTS3& C) { C.ComplainList(-1, Complaints); }},
+        LineCase{"ComplainListNegative", "complainlist", [](TQuorvelTS3& C) { C.ComplainList(INT64_MIN, Complaints); }},
+        LineCase{"ComplainListZero", "complainlist tcldbid=0", [](TQuorvelTS3& C) { C.ComplainList(0, Complaints); }},
+        LineCase{"ComplainAdd", "complainadd tcldbid=2 message=Bad\\sguy!",
+                 [](TQuorvelTS3& C) { C.ComplainAdd(2, u"Bad guy!"); }},
+        LineCase{"ComplainDelAll", "complaindelall tcldbid=2", [](TQuorvelTS3& C) { C.ComplainDelAll(2); }},
+        LineCase{"ComplainDel", "complaindel tcldbid=2 fcldbid=56", [](TQuorvelTS3& C) { C.ComplainDel(2, 56); }},
+        LineCase{"BanAddAll", "banadd ip=1.2.3.4 name=bot uid=abc= time=0 banreason=spam",
+                 [](TQuorvelTS3& C) { C.BanAdd(u"1.2.3.4", u"bot", u"abc=", 0, u"spam", BanID); }},
+        LineCase{"BanAddNameOnly", "banadd name=bot time=600 banreason=spam",
+                 [](TQuorvelTS3& C) { C.BanAdd(u"", u"bot", u"", 600, u"spam", BanID); }},
+        LineCase{"BanAddIpOnly", "banadd ip=10.0.0.* time=60 banreason=",
+                 [](TQuorvelTS3& C) { C.BanAdd(u"10.0.0.*", u"", u"", 60, u"", BanID); }},
+        LineCase{"BanAddUidOnly", "banadd uid=abc= time=60 banreason=x",
+                 [](TQuorvelTS3& C) { C.BanAdd(u"", u"", u"abc=", 60, u"x", BanID); }},
+        LineCase{"BanAddNoPattern", "banadd time=60 banreason=x",
+                 [](TQuorvelTS3& C) { C.BanAdd(u"", u"", u"", 60, u"x", BanID); }},
+        LineCase{"BanDel", "bandel banid=7", [](TQuorvelTS3& C) { C.BanDel(7); }},
+        LineCase{"BanDelAll", "bandelall", [](TQuorvelTS3& C) { C.BanDelAll(); }}),
+    [](const auto& Info) { return Info.param.Name; });
+
+// ---- The records read ----
+
+TEST_F(ModerationCommandsTest, PrivilegeKeyListReadsEveryKeyInBothForms) {
+  const std::string Keys = Reply(
+      {"token=eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW token_type=0 token_id1=6 token_id2=0 token_created=1280416418 "
+       "token_description=default\\sserveradmin\\sprivilege\\skey|token=Zz9\\/1 token_type=1 token_id1=5 token_id2=2 "
+       "token_created=1280416500 token_description",
+       "error id=0 msg=ok"});
+  for (bool Alt : {false, true}) {
+    Server.Expect("privilegekeylist", Keys);
+    TPrivelegeKeyListResponse List;
+    Alt ? Client->PrivilegeKeyListAlt(List) : Client->PrivilegeKeyList(List);
+    EXPECT_THAT(List.token, ElementsAre(u"eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW", u"Zz9/1"));
+    EXPECT_THAT(List.token_type, ElementsAre(false, true));
+    EXPECT_THAT(List.token_id1, ElementsAre(6, 5));
+    EXPECT_THAT(List.token_id2, ElementsAre(0, 2));
+    EXPECT_THAT(List.token_created, ElementsAre(1280416418, 1280416500));
+    EXPECT_THAT(List.token_description, ElementsAre(u"default serveradmin privilege key", u""));
+  }
+}
+
+TEST_F(ModerationCommandsTest, PrivilegeKeyAddReadsTheNewKey) {
+  Server.Expect("privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0",
+                Reply({"token=1ayoQOxG8r5Re78zgChvLYBWWaFWCoty0Uh+pUFk", "error id=0 msg=ok"}));
+  TPrivilegeKeyAddResponse Added;
+  Client->PrivilegeKeyAddTypeZero(6, u"", u"", Added);
+  EXPECT_EQ(Added.token, u"1ayoQOxG8r5Re78zgChvLYBWWaFWCoty0Uh+pUFk");
+}
+
+TEST_F(ModerationCommandsTest, MessageListAndMessageGet) {
+  Server.Expect(
+      "messagelist",
+      Reply({"msgid=4 cluid=xwEzb5ENOaglVHu9oelK++reUyE= subject=Hello flag_read=0 timestamp=1261515553|"
+             "msgid=5 cluid=oHhi9WzXLNEFQOwAu4JYKGU+C+c= subject=Re:\\sHello flag_read=1 timestamp=1261515600",
+             "error id=0 msg=ok"}));
+  TMessageListResponse List;
+  Client->MessageList(List);
+  EXPECT_THAT(List.msgid, ElementsAre(4, 5));
+  EXPECT_THAT(List.cluid, ElementsAre(u"xwEzb5ENOaglVHu9oelK++reUyE=", u"oHhi9WzXLNEFQOwAu4JYKGU+C+c="));
+  EXPECT_THAT(List.subject, ElementsAre(u"Hello", u"Re: Hello"));
+  EXPECT_THAT(List.timestamp, ElementsAre(1261515553, 1261515600));
+  EXPECT_THAT(List.flag_read, ElementsAre(false, true));
+
+  Server.Expect("messageget msgid=4",
+                Reply({"msgid=4 cluid=xwEzb5ENOaglVHu9oelK++reUyE= subject=Hello message=Hi\\sthere\\nbye "
+                       "timestamp=1261515553",
+                       "error id=0 msg=ok"}));
+  TMessageGetResponse Message;
+  Client->MessageGet(4, Message);
+  EXPECT_EQ(Message.msgid, 4);
+  EXPECT_EQ(Message.cluid, u"xwEzb5ENOaglVHu9oelK++reUyE=");
+  EXPECT_EQ(Message.subject, u"Hello");
+  EXPECT_EQ(Message.message, u"Hi there\nbye");
+  EXPECT_EQ(Message.timestamp, 1261515553);
+}
+
+TEST_F(ModerationCommandsTest, ComplainListReadsEveryComplaint) {
+  Server.Expect("complainlist tcldbid=2",
+                Reply({"tcldbid=2 tname=Julian fcldbid=56 fname=Sven message=Bad\\sguy! timestamp=1259527174|"
+                       "tcldbid=2 tname=Julian fcldbid=57 fname message timestamp=1259527200",
+                       "error id=0 msg=ok"}));
+  TComplainListResponse List;
+  Client->ComplainList(2, List);
+  EXPECT_THAT(List.tcldbid, ElementsAre(2, 2));
+  EXPECT_THAT(List.tname, ElementsAre(u"Julian", u"Julian"));
+  EXPECT_THAT(List.fcldbid, ElementsAre(56, 57));
+  EXPECT_THAT(List.fname, ElementsAre(u"Sven", u""));
+  EXPECT_THAT(List.message, ElementsAre(u"Bad guy!", u""));
+  EXPECT_THAT(List.timestamp, ElementsAre(1259527174, 1259527200));
+}
+
+TEST_F(ModerationCommandsTest, EmptyResultIgnoredGivesEmptyArrays) {
+  Client->FIgnoreEmptyResult = true;
+  Server.Expect("complainlist", kEmptyResult);
+  TComplainListResponse List;
+  List.tname = {u"stale"};
+  Client->ComplainListAll(List);
+  EXPECT_TRUE(List.tname.empty());
+  EXPECT_TRUE(List.timestamp.empty());
+}
+
+TEST_F(ModerationCommandsTest, BanClientReadsTheBanIdOfEachOfTheTwoLines) {
+  Server.Expect("banclient clid=5 time=0 banreason=Flooding", Reply({"banid=7", "banid=8", "error id=0 msg=ok"}));
+  TBanClientResponse Bans;
+  Client->BanClient(5, 0, u"Flooding", Bans);
+  EXPECT_EQ(Bans.banid1, 7);
+  EXPECT_EQ(Bans.banid2, 8);
+}
+
+TEST_F(ModerationCommandsTest, BanClientWithOneLineGivesTheMissingKeySentinelForTheSecond) {
+  Server.Expect("banclient clid=5 time=60 banreason=", Reply({"banid=7", "error id=0 msg=ok"}));
+  TBanClientResponse Bans;
+  Client->BanClient(5, 60, u"", Bans);
+  EXPECT_EQ(Bans.banid1, 7);
+  EXPECT_EQ(Bans.banid2, -1);
+}
+
+TEST_F(ModerationCommandsTest, BanClientWithNoDataLineGivesSentinelsAndDoesNotReadPastTheReply) {
+  Server.Expect("banclient clid=5 time=60 banreason=x", kOk);
+  TBanClientResponse Bans;
+  Client->BanClient(5, 60, u"x", Bans);
+  EXPECT_EQ(Bans.banid1, -1);
+  EXPECT_EQ(Bans.banid2, -1);
+}
+
+class ModerationGreetingTest : public BasicQueryTest<> {
+ protected:
+  ModerationGreetingTest() : BasicQueryTest(ServerQueryGreeting()) {}
+};
+
+TEST_F(ModerationGreetingTest, BanClientInTheFirstExchangeReadsTheGreetingLines) {
+  Server.Expect("banclient clid=5 time=0 banreason=x", Reply({"banid=7", "banid=8", "error id=0 msg=ok"}));
+  TBanClientResponse Bans;
+  Client->BanClient(5, 0, u"x", Bans);
+  EXPECT_EQ(Bans.banid1, -1);
+  EXPECT_EQ(Bans.banid2, -1);
+}
+
+TEST_F(ModerationCommandsTest, BanListReadsEveryRule) {
+  Server.Expect("banlist",
+                Reply({"banid=7 ip=1.2.3.4 name uid created=1259444002242 duration=0 invokername=Sven "
+                       "invokercldbid=56 invokeruid=oHhi9WzXLNEFQOwAu4JYKGU+C+c= reason=Flooding enforcements=3|"
+                       "banid=8 ip name=bot.* uid=xwEzb5ENOaglVHu9oelK++reUyE= created=1259444002300 duration=600 "
+                       "invokername=Server invokercldbid=1 invokeruid reason enforcements=0",
+                       "error id=0 msg=ok"}));
+  TBanListResponse List;
+  Client->BanList(List);
+  EXPECT_THAT(List.banid, ElementsAre(7, 8));
+  EXPECT_THAT(List.ip, ElementsAre(u"1.2.3.4", u""));
+  EXPECT_THAT(List.name, ElementsAre(u"", u"bot.*"));
+  EXPECT_THAT(List.uid, ElementsAre(u"", u"xwEzb5ENOaglVHu9oelK++reUyE="));
+  EXPECT_THAT(List.created, ElementsAre(1259444002242, 1259444002300));
+  EXPECT_THAT(List.duration, ElementsAre(0, 600));
+  EXPECT_THAT(List.invokername, ElementsAre(u"Sven", u"Server"));
+  EXPECT_THAT(List.invokercldbid, ElementsAre(56, 1));
+  EXPECT_THAT(List.invokeruid, ElementsAre(u"oHhi9WzXLNEFQOwAu4JYKGU+C+c=", u""));
+  EXPECT_THAT(List.reason, ElementsAre(u"Flooding", u""));
+  EXPECT_THAT(List.enforcements, ElementsAre(3, 0));
+}
+
+TEST_F(ModerationCommandsTest, BanAddDeliversTheNewBanId) {
+  Server.Expect("banadd name=bot time=600 banreason=spam", Reply({"banid=12", "error id=0 msg=ok"}));
+  std::int64_t Id = 0;
+  Client->BanAdd(u"", u"bot", u"", 600, u"spam", Id);
+  EXPECT_EQ(Id, 12);
+}
+
+// ---- Error replies ----
+
+TEST_F(ModerationCommandsTest, ErrorReplyRaisesAndLeavesTheRecordUntouched) {
+  Server.Expect("privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0", kInvalidBan);
+  TPrivilegeKeyAddResponse Added{u"old"};
+  EXPECT_THROW(Client->PrivilegeKeyAdd(false, 6, 0, u"", u"", Added), TTS3Error);
+  EXPECT_EQ(Added.token, u"old");
+
+  Server.Expect("banlist", kEmptyResult);
+  TBanListResponse Bans;
+  Bans.banid = {99};
+  EXPECT_THROW(Client->BanList(Bans), TTS3Error);
+  EXPECT_THAT(Bans.banid, ElementsAre(99));
+  EXPECT_TRUE(Bans.ip.empty());
+
+  Server.Expect("banclient clid=5 time=0 banreason=x", kInvalidBan);
+  TBanClientResponse Pair{3, 4};
+  EXPECT_THROW(Client->BanClient(5, 0, u"x", Pair), TTS3Error);
+  EXPECT_EQ(Pair.banid1, 3);
+  EXPECT_EQ(Pair.banid2, 4);
+
+  Server.Expect("banadd ip=1.2.3.4 time=0 banreason=", kInvalidBan);
+  std::int64_t Id = 42;
+  EXPECT_THROW(Client->BanAdd(u"1.2.3.4", u"", u"", 0, u"", Id), TTS3Error);
+  EXPECT_EQ(Id, 42);
+
+  Server.Expect("messageget msgid=9", Reply({"error id=2816 msg=invalid\\smessage\\sid"}));
+  TMessageGetResponse Message;
+  Message.subject = u"old";
+  try {
+    Client->MessageGet(9, Message);
+    FAIL() << "no exception";
+  } catch (const TTS3Error& Error) {
+    EXPECT_EQ(Error.Error.id, 2816);
+    EXPECT_EQ(Error.Error.command, u"messageget");
+  }
+  EXPECT_EQ(Message.subject, u"old");
+  EXPECT_EQ(Message.msgid, 0);
+}
+
+// ---- Convenience forms go through the virtual table ----
+
+// Replaces the full forms and records how they were called.
+class KeyRecorder : public TQuorvelTS3 {
+ public:
+  using TQuorvelTS3::TQuorvelTS3;
+  void PrivilegeKeyList(TPrivelegeKeyListResponse& Response) override { Response.token = {u"replaced"}; }
+  void PrivilegeKeyAdd(bool TokenType, std::int64_t TokenId1, std::int64_t TokenId2, const std::u16string& Description,
+                       const std::u16string& CustomSet, TPrivilegeKeyAddResponse& Response) override {
+    Calls.push_back(std::to_string(TokenType) + " " + std::to_string(TokenId1) + " " + std::to_string(TokenId2) + " " +
+                    U8(Description) + "/" + U8(CustomSet));
+    Response.token = u"replaced";
+  }
+  void PrivilegeKeyUse(const std::u16string&) override { Calls.push_back("use"); }
+  void ComplainList(std::int64_t TargetClientDBID, TComplainListResponse&) override {
+    Calls.push_back("complainlist " + std::to_string(TargetClientDBID));
+  }
+  std::vector<std::string> Calls;
+};
+
+class ModerationDerivedTest : public BasicQueryTest<KeyRecorder> {};
+
+TEST_F(ModerationDerivedTest, ConvenienceFormsCallTheReplacedFullForm) {
+  TPrivilegeKeyAddResponse Added;
+  Client->PrivilegeKeyAddTypeZero(6, u"d", u"c", Added);
+  EXPECT_EQ(Added.token, u"replaced");
+  Added.token.clear();
+  Client->PrivilegeKeyAddTypeZeroAlt(7, u"", u"", Added);
+  EXPECT_EQ(Added.token, u"replaced");
+  TComplainListResponse List;
+  Client->ComplainListAll(List);
+  EXPECT_THAT(Client->Calls, ElementsAre("0 6 -1 d/c", "0 7 -1 /", "complainlist -1"));
+  EXPECT_TRUE(Server.Lines().empty());
+}
+
+TEST_F(ModerationDerivedTest, AltFormsKeepTheirOwnBehaviour) {
+  Server.Expect("privilegekeylist", Reply({"token=real token_type=0", "error id=0 msg=ok"}));
+  TPrivelegeKeyListResponse List;
+  Client->PrivilegeKeyListAlt(List);
+  EXPECT_THAT(List.token, ElementsAre(u"real"));
+
+  Server.Expect("privilegekeyadd tokentype=1 tokenid1=5 tokenid2=2", Reply({"token=real", "error id=0 msg=ok"}));
+  TPrivilegeKeyAddResponse Added;
+  Client->PrivilegeKeyAddAlt(true, 5, 2, u"", u"", Added);
+  EXPECT_EQ(Added.token, u"real");
+
+  Server.Expect("privilegekeyuse token=k", kOk);
+  Client->PrivilegeKeyUseAlt(u"k");
+  EXPECT_TRUE(Client->Calls.empty());
+}
+
+}  // namespace
+}  // namespace quorvel::testing
