@@ -362,7 +362,7 @@ class TQuorvelTS3 {
   /// PermOverviewBySid of one permission.
   virtual void PermOverviewBySid(std::int64_t Cid, std::int64_t ClDBID, const std::u16string& PermSid,
                                  TPermOverviewResponse& Response);
-  /// PermOverview asking for permission id 0 (every permission).
+  /// PermOverview with the one permission id 0.
   virtual void PermOverview(std::int64_t Cid, std::int64_t ClDBID, TPermOverviewResponse& Response);
 
   /// "permget permid=...": one permission by id. Throws TTS3Error on an error reply.
@@ -380,8 +380,8 @@ class TQuorvelTS3 {
   virtual void PermFind(std::int64_t PermID, TPermFindResponse& Response);
   /// PermFindBySid of one permission.
   virtual void PermFindBySid(const std::u16string& PermSid, TPermFindResponse& Response);
-  /// "permreset": resets every permission to its default; returns the privilege
-  /// key ("token") the reply carries, or empty text. Throws TTS3Error on an error reply.
+  /// "permreset": resets the permissions; returns the reply's "token", or empty
+  /// text when it carries none. Throws TTS3Error on an error reply.
   virtual std::u16string PermReset();
 
   // Privilege keys, offline messages, complaints and bans.
