@@ -109,6 +109,85 @@ class TQuorvelTS3 {
   // Virtual servers and their info.
 
   // Server groups and their permissions.
+  /// "servergrouplist": every server group. Throws TTS3Error on an error reply.
+  virtual void ServerGroupList(TServerGroupListResponse& Response);
+  /// "servergroupadd name=.. type=..": creates a group; SGID receives its id.
+  /// Throws TTS3Error on an error reply (SGID then keeps its value).
+  virtual void ServerGroupAdd(const std::u16string& Name, std::uint8_t GroupType, std::int64_t& SGID);
+  /// "servergroupdel sgid=.. force=0|1". Throws TTS3Error on an error reply.
+  virtual void ServerGroupDel(std::int64_t SGID, bool Force);
+  /// "servergroupcopy ssgid=.. tsgid=.. name=.. type=..": copies group SSGID onto
+  /// TSGID; SGID receives the id the reply names. Throws TTS3Error on an error reply.
+  virtual void ServerGroupCopy(std::int64_t SSGID, std::int64_t TSGID, const std::u16string& Name,
+                               std::uint8_t GroupType, std::int64_t& SGID);
+  /// "servergrouprename sgid=.. name=..". Throws TTS3Error on an error reply.
+  virtual void ServerGroupRename(std::int64_t SGID, const std::u16string& Name);
+  /// "servergrouppermlist sgid=.. [-permsid]": the permissions of a server group;
+  /// permsid filled when UsePermSid, else permid. Throws TTS3Error on an error reply.
+  virtual void ServerGroupPermList(std::int64_t SGID, bool UsePermSid, TGenericPermListResponse& Response);
+  /// "servergroupaddperm sgid=.. permid=.. permvalue=.. permnegated=.. permskip=..|...":
+  /// grants the permissions; entry i is made of element i of each sequence.
+  /// Throws EInvalidCommand before sending when a companion sequence is
+  /// shorter than PermIDs; TTS3Error on an error reply.
+  virtual void ServerGroupAddPerms(std::int64_t SGID, const std::vector<std::int64_t>& PermIDs,
+                                   const std::vector<std::int64_t>& PermValues, const std::vector<bool>& PermNegated,
+                                   const std::vector<bool>& PermSkip);
+  /// As ServerGroupAddPerms, with permission names ("permsid=...").
+  virtual void ServerGroupAddPermsBySid(std::int64_t SGID, const std::vector<std::u16string>& PermSids,
+                                        const std::vector<std::int64_t>& PermValues,
+                                        const std::vector<bool>& PermNegated, const std::vector<bool>& PermSkip);
+  /// ServerGroupAddPerms with one permission.
+  virtual void ServerGroupAddPerm(std::int64_t SGID, std::int64_t PermID, std::int64_t PermValue, bool PermNegated,
+                                  bool PermSkip);
+  /// ServerGroupAddPermsBySid with one permission.
+  virtual void ServerGroupAddPermBySid(std::int64_t SGID, const std::u16string& PermSid, std::int64_t PermValue,
+                                       bool PermNegated, bool PermSkip);
+  /// "servergroupdelperm sgid=.. permid=...|...": revokes the permissions.
+  /// Throws TTS3Error on an error reply.
+  virtual void ServerGroupDelPerms(std::int64_t SGID, const std::vector<std::int64_t>& PermIDs);
+  /// As ServerGroupDelPerms, with permission names ("permsid=...").
+  virtual void ServerGroupDelPermsBySid(std::int64_t SGID, const std::vector<std::u16string>& PermSids);
+  /// ServerGroupDelPerms with one permission.
+  virtual void ServerGroupDelPerm(std::int64_t SGID, std::int64_t PermID);
+  /// ServerGroupDelPermsBySid with one permission.
+  virtual void ServerGroupDelPermBySid(std::int64_t SGID, const std::u16string& PermSid);
+  /// "servergroupaddclient sgid=.. cldbid=..". Throws TTS3Error on an error reply.
+  virtual void ServerGroupAddClient(std::int64_t SGID, std::int64_t ClDBID);
+  /// "servergroupdelclient sgid=.. cldbid=..". Throws TTS3Error on an error reply.
+  virtual void ServerGroupDelClient(std::int64_t SGID, std::int64_t ClDBID);
+  /// "servergroupclientlist sgid=.. [-names]": the members of a group; the
+  /// nickname and unique identifier arrays are filled only with Names (else left
+  /// as passed). Throws TTS3Error on an error reply.
+  virtual void ServerGroupClientList(std::int64_t SGID, bool Names, TServerGroupClientListResponse& Response);
+  /// "servergroupsbyclientid cldbid=..": the groups a client belongs to.
+  /// Throws TTS3Error on an error reply.
+  virtual void ServerGroupsByClientID(std::int64_t ClDBID, TServerGroupsByClientIDResponse& Response);
+  /// "servergroupautoaddperm sgtype=.. permid=.. permvalue=.. permnegated=.. permskip=..|...":
+  /// grants the permissions; entry i is made of element i of each sequence.
+  /// Throws EInvalidCommand before sending when a companion sequence is
+  /// shorter than PermIDs; TTS3Error on an error reply.
+  virtual void ServerGroupAutoAddPerms(std::uint8_t SGType, const std::vector<std::int64_t>& PermIDs,
+                                       const std::vector<std::int64_t>& PermValues,
+                                       const std::vector<bool>& PermNegated, const std::vector<bool>& PermSkip);
+  /// As ServerGroupAutoAddPerms, with permission names ("permsid=...").
+  virtual void ServerGroupAutoAddPermsBySid(std::uint8_t SGType, const std::vector<std::u16string>& PermSids,
+                                            const std::vector<std::int64_t>& PermValues,
+                                            const std::vector<bool>& PermNegated, const std::vector<bool>& PermSkip);
+  /// ServerGroupAutoAddPerms with one permission.
+  virtual void ServerGroupAutoAddPerm(std::uint8_t SGType, std::int64_t PermID, std::int64_t PermValue,
+                                      bool PermNegated, bool PermSkip);
+  /// ServerGroupAutoAddPermsBySid with one permission.
+  virtual void ServerGroupAutoAddPermBySid(std::uint8_t SGType, const std::u16string& PermSid, std::int64_t PermValue,
+                                           bool PermNegated, bool PermSkip);
+  /// "servergroupautodelperm sgtype=.. permid=...|...": revokes the permissions.
+  /// Throws TTS3Error on an error reply.
+  virtual void ServerGroupAutoDelPerms(std::uint8_t SGType, const std::vector<std::int64_t>& PermIDs);
+  /// As ServerGroupAutoDelPerms, with permission names ("permsid=...").
+  virtual void ServerGroupAutoDelPermsBySid(std::uint8_t SGType, const std::vector<std::u16string>& PermSids);
+  /// ServerGroupAutoDelPerms with one permission.
+  virtual void ServerGroupAutoDelPerm(std::uint8_t SGType, std::int64_t PermID);
+  /// ServerGroupAutoDelPermsBySid with one permission.
+  virtual void ServerGroupAutoDelPermBySid(std::uint8_t SGType, const std::u16string& PermSid);
 
   // Snapshots.
 
@@ -137,16 +216,174 @@ class TQuorvelTS3 {
   // Channels.
 
   // Channel groups and their permissions.
+  /// "channelgrouplist": every channel group. Throws TTS3Error on an error reply.
+  virtual void ChannelGroupList(TChannelGroupListResponse& Response);
+  /// "channelgroupadd name=.. type=..": creates a group; CGID receives its id.
+  /// Throws TTS3Error on an error reply (CGID then keeps its value).
+  virtual void ChannelGroupAdd(const std::u16string& Name, std::uint8_t GroupType, std::int64_t& CGID);
+  /// "channelgroupdel cgid=.. force=0|1". Throws TTS3Error on an error reply.
+  virtual void ChannelGroupDel(std::int64_t CGID, bool Force);
+  /// "channelgroupcopy scgid=.. tcgid=.. name=.. type=..": copies group SCGID onto
+  /// TCGID; CGID receives the id the reply names. Throws TTS3Error on an error reply.
+  virtual void ChannelGroupCopy(std::int64_t SCGID, std::int64_t TCGID, const std::u16string& Name,
+                                std::uint8_t GroupType, std::int64_t& CGID);
+  /// "channelgrouprename cgid=.. name=..". Throws TTS3Error on an error reply.
+  virtual void ChannelGroupRename(std::int64_t CGID, const std::u16string& Name);
+  /// "channelgroupaddperm cgid=.. permid=.. permvalue=..|...":
+  /// grants the permissions; entry i is made of element i of each sequence.
+  /// Throws EInvalidCommand before sending when a companion sequence is
+  /// shorter than PermIDs; TTS3Error on an error reply.
+  virtual void ChannelGroupAddPerms(std::int64_t CGID, const std::vector<std::int64_t>& PermIDs,
+                                    const std::vector<std::int64_t>& PermValues);
+  /// As ChannelGroupAddPerms, with permission names ("permsid=...").
+  virtual void ChannelGroupAddPermsBySid(std::int64_t CGID, const std::vector<std::u16string>& PermSids,
+                                         const std::vector<std::int64_t>& PermValues);
+  /// ChannelGroupAddPerms with one permission.
+  virtual void ChannelGroupAddPerm(std::int64_t CGID, std::int64_t PermID, std::int64_t PermValue);
+  /// ChannelGroupAddPermsBySid with one permission.
+  virtual void ChannelGroupAddPermBySid(std::int64_t CGID, const std::u16string& PermSid, std::int64_t PermValue);
+  /// "channelgrouppermlist cgid=.. [-permsid]": the permissions of a channel group;
+  /// permsid filled when UsePermSid, else permid. Throws TTS3Error on an error reply.
+  virtual void ChannelGroupPermList(std::int64_t CGID, bool UsePermSid, TGenericPermListResponse& Response);
+  /// "channelgroupdelperm cgid=.. permid=...|...": revokes the permissions.
+  /// Throws TTS3Error on an error reply.
+  virtual void ChannelGroupDelPerms(std::int64_t CGID, const std::vector<std::int64_t>& PermIDs);
+  /// As ChannelGroupDelPerms, with permission names ("permsid=...").
+  virtual void ChannelGroupDelPermsBySid(std::int64_t CGID, const std::vector<std::u16string>& PermSids);
+  /// ChannelGroupDelPerms with one permission.
+  virtual void ChannelGroupDelPerm(std::int64_t CGID, std::int64_t PermID);
+  /// ChannelGroupDelPermsBySid with one permission.
+  virtual void ChannelGroupDelPermBySid(std::int64_t CGID, const std::u16string& PermSid);
+  /// ChannelGroupClientList without filters.
+  virtual void ChannelGroupClientListAll(TChannelGroupClientListResponse& Response);
+  /// ChannelGroupClientList filtered by channel and group.
+  virtual void ChannelGroupClientListByChannelAndGroup(std::int64_t Cid, std::int64_t CGID,
+                                                       TChannelGroupClientListResponse& Response);
+  /// ChannelGroupClientList filtered by client.
+  virtual void ChannelGroupClientListByClient(std::int64_t ClDBID, TChannelGroupClientListResponse& Response);
+  /// "channelgroupclientlist [cid=..] [cldbid=..] [cgid=..]": which client holds
+  /// which channel group in which channel. A filter is sent when it is 0 or
+  /// greater; a negative value leaves it out. Throws TTS3Error on an error reply.
+  virtual void ChannelGroupClientList(std::int64_t Cid, std::int64_t ClDBID, std::int64_t CGID,
+                                      TChannelGroupClientListResponse& Response);
+  /// "setclientchannelgroup cgid=.. cid=.. cldbid=..": gives a client a channel
+  /// group in a channel. Throws TTS3Error on an error reply.
+  virtual void SetClientChannelGroup(std::int64_t CGID, std::int64_t Cid, std::int64_t ClDBID);
 
   // Channel permissions.
+  /// "channelpermlist cid=.. [-permsid]": the permissions of a channel;
+  /// permsid filled when UsePermSid, else permid. Throws TTS3Error on an error reply.
+  virtual void ChannelPermList(std::int64_t Cid, bool UsePermSid, TGenericPermListResponse& Response);
+  /// "channeladdperm cid=.. permid=.. permvalue=..|...":
+  /// grants the permissions; entry i is made of element i of each sequence.
+  /// Throws EInvalidCommand before sending when a companion sequence is
+  /// shorter than PermIDs; TTS3Error on an error reply.
+  virtual void ChannelAddPerms(std::int64_t Cid, const std::vector<std::int64_t>& PermIDs,
+                               const std::vector<std::int64_t>& PermValues);
+  /// As ChannelAddPerms, with permission names ("permsid=...").
+  virtual void ChannelAddPermsBySid(std::int64_t Cid, const std::vector<std::u16string>& PermSids,
+                                    const std::vector<std::int64_t>& PermValues);
+  /// ChannelAddPerms with one permission.
+  virtual void ChannelAddPerm(std::int64_t Cid, std::int64_t PermID, std::int64_t PermValue);
+  /// ChannelAddPermsBySid with one permission.
+  virtual void ChannelAddPermBySid(std::int64_t Cid, const std::u16string& PermSid, std::int64_t PermValue);
+  /// "channeldelperm cid=.. permid=...|...": revokes the permissions.
+  /// Throws TTS3Error on an error reply.
+  virtual void ChannelDelPerms(std::int64_t Cid, const std::vector<std::int64_t>& PermIDs);
+  /// As ChannelDelPerms, with permission names ("permsid=...").
+  virtual void ChannelDelPermsBySid(std::int64_t Cid, const std::vector<std::u16string>& PermSids);
+  /// ChannelDelPerms with one permission.
+  virtual void ChannelDelPerm(std::int64_t Cid, std::int64_t PermID);
+  /// ChannelDelPermsBySid with one permission.
+  virtual void ChannelDelPermBySid(std::int64_t Cid, const std::u16string& PermSid);
 
   // The client list.
 
   // Online clients and the client database.
 
   // Client permissions.
+  /// "clientpermlist cldbid=.. [-permsid]": the permissions of a client;
+  /// permsid filled when UsePermSid, else permid. Throws TTS3Error on an error reply.
+  virtual void ClientPermList(std::int64_t ClDBID, bool UsePermSid, TGenericPermListResponse& Response);
+  /// "clientaddperm cldbid=.. permid=.. permvalue=.. permskip=..|...":
+  /// grants the permissions; entry i is made of element i of each sequence.
+  /// Throws EInvalidCommand before sending when a companion sequence is
+  /// shorter than PermIDs; TTS3Error on an error reply.
+  virtual void ClientAddPerms(std::int64_t ClDBID, const std::vector<std::int64_t>& PermIDs,
+                              const std::vector<std::int64_t>& PermValues, const std::vector<bool>& PermSkip);
+  /// As ClientAddPerms, with permission names ("permsid=...").
+  virtual void ClientAddPermsBySid(std::int64_t ClDBID, const std::vector<std::u16string>& PermSids,
+                                   const std::vector<std::int64_t>& PermValues, const std::vector<bool>& PermSkip);
+  /// ClientAddPerms with one permission.
+  virtual void ClientAddPerm(std::int64_t ClDBID, std::int64_t PermID, std::int64_t PermValue, bool PermSkip);
+  /// ClientAddPermsBySid with one permission.
+  virtual void ClientAddPermBySid(std::int64_t ClDBID, const std::u16string& PermSid, std::int64_t PermValue,
+                                  bool PermSkip);
+  /// "clientdelperm cldbid=.. permid=...|...": revokes the permissions.
+  /// Throws TTS3Error on an error reply.
+  virtual void ClientDelPerms(std::int64_t ClDBID, const std::vector<std::int64_t>& PermIDs);
+  /// As ClientDelPerms, with permission names ("permsid=...").
+  virtual void ClientDelPermsBySid(std::int64_t ClDBID, const std::vector<std::u16string>& PermSids);
+  /// ClientDelPerms with one permission.
+  virtual void ClientDelPerm(std::int64_t ClDBID, std::int64_t PermID);
+  /// ClientDelPermsBySid with one permission.
+  virtual void ClientDelPermBySid(std::int64_t ClDBID, const std::u16string& PermSid);
+  /// "channelclientpermlist cid=.. cldbid=.. [-permsid]": the permissions of a client in a channel;
+  /// permsid filled when UsePermSid, else permid. Throws TTS3Error on an error reply.
+  virtual void ChannelClientPermList(std::int64_t Cid, std::int64_t ClDBID, bool UsePermSid,
+                                     TGenericPermListResponse& Response);
+  /// "channelclientaddperm cid=.. cldbid=.. permid=.. permvalue=..|...":
+  /// grants the permissions; entry i is made of element i of each sequence.
+  /// Throws EInvalidCommand before sending when a companion sequence is
+  /// shorter than PermIDs; TTS3Error on an error reply.
+  virtual void ChannelClientAddPerms(std::int64_t Cid, std::int64_t ClDBID, const std::vector<std::int64_t>& PermIDs,
+                                     const std::vector<std::int64_t>& PermValues);
+  /// As ChannelClientAddPerms, with permission names ("permsid=...").
+  virtual void ChannelClientAddPermsBySid(std::int64_t Cid, std::int64_t ClDBID,
+                                          const std::vector<std::u16string>& PermSids,
+                                          const std::vector<std::int64_t>& PermValues);
+  /// ChannelClientAddPerms with one permission.
+  virtual void ChannelClientAddPerm(std::int64_t Cid, std::int64_t ClDBID, std::int64_t PermID, std::int64_t PermValue);
+  /// ChannelClientAddPermsBySid with one permission.
+  virtual void ChannelClientAddPermBySid(std::int64_t Cid, std::int64_t ClDBID, const std::u16string& PermSid,
+                                         std::int64_t PermValue);
+  /// "channelclientdelperm cid=.. cldbid=.. permid=...|...": revokes the permissions.
+  /// Throws TTS3Error on an error reply.
+  virtual void ChannelClientDelPerms(std::int64_t Cid, std::int64_t ClDBID, const std::vector<std::int64_t>& PermIDs);
+  /// As ChannelClientDelPerms, with permission names ("permsid=...").
+  virtual void ChannelClientDelPermsBySid(std::int64_t Cid, std::int64_t ClDBID,
+                                          const std::vector<std::u16string>& PermSids);
+  /// ChannelClientDelPerms with one permission.
+  virtual void ChannelClientDelPerm(std::int64_t Cid, std::int64_t ClDBID, std::int64_t PermID);
+  /// ChannelClientDelPermsBySid with one permission.
+  virtual void ChannelClientDelPermBySid(std::int64_t Cid, std::int64_t ClDBID, const std::u16string& PermSid);
 
   // The permission catalogue.
+  /// "permissionlist [-new]": the permission catalogue; leading "group_id_end"
+  /// entries go to group_id_end, the rest are permissions. Throws TTS3Error on an
+  /// error reply.
+  virtual void PermissionList(bool New, TPermissionListResponse& Response);
+  /// "permidgetbyname permsid=..|...": the ids of permission names.
+  /// Throws TTS3Error on an error reply.
+  virtual void PermIDGetByName(const std::vector<std::u16string>& PermSids, TPermIDGetByNameResponse& Response);
+  /// PermIDGetByName of one name.
+  virtual void PermIDGetByName(const std::u16string& PermSid, TPermIDGetByNameResponse& Response);
+  /// "permoverview cid=.. cldbid=.. permid=..|...": the settings of these
+  /// permissions that apply to a client in a channel. Throws TTS3Error on an
+  /// error reply.
+  virtual void PermOverview(std::int64_t Cid, std::int64_t ClDBID, const std::vector<std::int64_t>& PermIDs,
+                            TPermOverviewResponse& Response);
+  /// As PermOverview, with permission names ("permsid=...").
+  virtual void PermOverviewBySid(std::int64_t Cid, std::int64_t ClDBID, const std::vector<std::u16string>& PermSids,
+                                 TPermOverviewResponse& Response);
+  /// PermOverview of one permission.
+  virtual void PermOverview(std::int64_t Cid, std::int64_t ClDBID, std::int64_t PermID,
+                            TPermOverviewResponse& Response);
+  /// PermOverviewBySid of one permission.
+  virtual void PermOverviewBySid(std::int64_t Cid, std::int64_t ClDBID, const std::u16string& PermSid,
+                                 TPermOverviewResponse& Response);
+  /// PermOverview with the one permission id 0.
+  virtual void PermOverview(std::int64_t Cid, std::int64_t ClDBID, TPermOverviewResponse& Response);
 
   /// "permget permid=...": one permission by id. Throws TTS3Error on an error reply.
   virtual void PermGet(std::int64_t PermID, TPermGetResponse& Response);
@@ -154,6 +391,18 @@ class TQuorvelTS3 {
   virtual void PermGetBySid(const std::u16string& PermSid, TPermGetResponse& Response);
 
   // Finding permissions.
+  /// "permfind permid=..|...": who holds these permissions.
+  /// Throws TTS3Error on an error reply.
+  virtual void PermFind(const std::vector<std::int64_t>& PermIDs, TPermFindResponse& Response);
+  /// As PermFind, with permission names ("permsid=...").
+  virtual void PermFindBySid(const std::vector<std::u16string>& PermSids, TPermFindResponse& Response);
+  /// PermFind of one permission.
+  virtual void PermFind(std::int64_t PermID, TPermFindResponse& Response);
+  /// PermFindBySid of one permission.
+  virtual void PermFindBySid(const std::u16string& PermSid, TPermFindResponse& Response);
+  /// "permreset": resets the permissions; returns the reply's "token", or empty
+  /// text when it carries none. Throws TTS3Error on an error reply.
+  virtual std::u16string PermReset();
 
   // Privilege keys, offline messages, complaints and bans.
   /// "privilegekeylist": every privilege key of the virtual server. Throws TTS3Error.
