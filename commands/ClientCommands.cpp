@@ -77,9 +77,12 @@ std::u16string ClientEditCommand(TQuorvelTS3& Client, std::int64_t Clid) {
 
 // A blank, then clid=<id> for each client, joined by "|".
 std::u16string ClientIdList(TQuorvelTS3& Client, const std::vector<std::int64_t>& Clids) {
-  std::u16string List;
-  for (std::int64_t Clid : Clids) List += u"|clid=" + Client.Escape(quorvel::codec::Decimal(Clid));
-  return u" " + (List.empty() ? List : List.substr(1));
+  std::u16string List(u" ");
+  for (std::int64_t Clid : Clids) {
+    if (List.size() > 1) List += u'|';
+    List.append(u"clid=").append(Client.Escape(quorvel::codec::Decimal(Clid)));
+  }
+  return List;
 }
 
 }  // namespace
