@@ -214,6 +214,39 @@ class TQuorvelTS3 {
   virtual void GM(const std::u16string& Msg);
 
   // Channels.
+  /// "channellist" with " -topic", " -flags", " -voice", " -limits", " -icon",
+  /// " -secondsempty" for the true options. Fills cid, pid, channel_order,
+  /// channel_name, total_clients and channel_needed_subscribe_power, and the
+  /// arrays of the options asked for; the other arrays stay as passed.
+  /// Throws TTS3Error on an error reply (Response untouched).
+  virtual void ChannelList(bool Topic, bool Flags, bool Voice, bool Limits, bool Icon, bool SecondsEmpty,
+                           TChannelListResponse& Response);
+  /// "channelinfo cid=...": every property of one channel. Throws TTS3Error.
+  virtual void ChannelInfo(std::int64_t Cid, TChannelInfoResponse& Response);
+  /// "channelfind pattern=...": the channels whose name holds Pattern. Throws TTS3Error.
+  virtual void ChannelFind(const std::u16string& Pattern, TChannelFindResponse& Response);
+  /// "channelmove cid=... cpid=..." with "order=..." only when Order is above 0.
+  /// Throws TTS3Error.
+  virtual void ChannelMove(std::int64_t Cid, std::int64_t Cpid, std::int64_t Order);
+  /// ChannelCreateProperties with no properties; the new id is dropped.
+  virtual void ChannelCreate(const std::u16string& Name);
+  /// ChannelCreateProperties with one property; the new id is dropped.
+  virtual void ChannelCreateProperty(const std::u16string& Name, const std::u16string& Key,
+                                     const std::u16string& Value);
+  /// "channelcreate channel_name=..." followed by Keys[i]=Values[i]; Cid gets the
+  /// new channel's id. Throws EInvalidCommand (nothing sent) for fewer values than
+  /// keys or a key holding a blank, "|", "=", LF or CR; TTS3Error on an error reply
+  /// (Cid untouched).
+  virtual void ChannelCreateProperties(const std::u16string& Name, const std::vector<std::u16string>& Keys,
+                                       const std::vector<std::u16string>& Values, std::int64_t& Cid);
+  /// "channeldelete cid=... force=0|1". Throws TTS3Error.
+  virtual void ChannelDelete(std::int64_t Cid, bool Force);
+  /// "channeledit cid=..." with one property (EditProperty). Throws TTS3Error.
+  virtual void ChannelEdit(std::int64_t Cid, const std::u16string& Key, const std::u16string& Value);
+  /// "channeledit cid=..." with Keys[i]=Values[i] (EditProperties). Throws
+  /// EInvalidCommand for bad keys or too few values, TTS3Error on an error reply.
+  virtual void ChannelEditProperties(std::int64_t Cid, const std::vector<std::u16string>& Keys,
+                                     const std::vector<std::u16string>& Values);
 
   // Channel groups and their permissions.
   /// "channelgrouplist": every channel group. Throws TTS3Error on an error reply.
@@ -300,6 +333,69 @@ class TQuorvelTS3 {
   // The client list.
 
   // Online clients and the client database.
+  /// "clientinfo clid=...": everything about one online client. Throws TTS3Error
+  /// on an error reply (Response untouched), EConvertError for a server group id
+  /// that is not a 32-bit number.
+  virtual void ClientInfo(std::int64_t Clid, TClientInfoResponse& Response);
+  /// "clientfind pattern=...": the id and nickname of the first client that
+  /// matches. Throws TTS3Error.
+  virtual void ClientFind(const std::u16string& Pattern, TClientFindResponse& Response);
+  /// "clientedit clid=..." with one property (EditProperty). Throws TTS3Error.
+  virtual void ClientEdit(std::int64_t Clid, const std::u16string& Key, const std::u16string& Value);
+  /// "clientedit clid=..." with Keys[i]=Values[i] (EditProperties). Throws
+  /// EInvalidCommand for bad keys or too few values, TTS3Error on an error reply.
+  virtual void ClientEditProperties(std::int64_t Clid, const std::vector<std::u16string>& Keys,
+                                    const std::vector<std::u16string>& Values);
+  /// "clientdblist start=... duration=..." (" -count" when WithCount): one page of
+  /// the client database; count is read whatever WithCount says. Throws TTS3Error.
+  virtual void ClientDBList(std::int64_t Start, std::int64_t Duration, bool WithCount,
+                            TClientDBListResponse& Response);
+  /// "clientdbinfo cldbid=...": one stored client. Throws TTS3Error.
+  virtual void ClientDBInfo(std::int64_t ClientDBID, TClientDBInfoResponse& Response);
+  /// "clientdbfind pattern=..." (" -uid" when ByUid: Pattern is a unique
+  /// identifier): the matching database ids. Throws TTS3Error.
+  virtual void ClientDBFind(const std::u16string& Pattern, bool ByUid, TClientDBFindResponse& Response);
+  /// ClientDBEditProperties with one property.
+  virtual void ClientDBEdit(std::int64_t ClientDBID, const std::u16string& Key, const std::u16string& Value);
+  /// "clientdbedit cldbid=..." with Keys[i]=Values[i] (EditProperties). Throws
+  /// EInvalidCommand for bad keys or too few values, TTS3Error on an error reply.
+  virtual void ClientDBEditProperties(std::int64_t ClientDBID, const std::vector<std::u16string>& Keys,
+                                      const std::vector<std::u16string>& Values);
+  /// "clientdbdelete cldbid=...". Throws TTS3Error.
+  virtual void ClientDBDelete(std::int64_t ClientDBID);
+  /// "clientgetids cluid=...": the online clients with that identity. Throws TTS3Error.
+  virtual void ClientGetIDs(const std::u16string& ClientUid, TClientGetIDsResponse& Response);
+  /// "clientgetdbidfromuid cluid=...". Throws TTS3Error.
+  virtual void ClientGetDBIDFromUID(const std::u16string& ClientUid, TClientGetDBIDFromUIDResponse& Response);
+  /// "clientgetnamefromuid cluid=...": every field as the server reports it.
+  /// Throws TTS3Error.
+  virtual void ClientGetNameFromUID(const std::u16string& ClientUid, TClientGetNameResponse& Response);
+  /// "clientgetnamefromdbid cldbid=...": every field as the server reports it.
+  /// Throws TTS3Error.
+  virtual void ClientGetNameFromDBID(std::int64_t ClientDBID, TClientGetNameResponse& Response);
+  /// "clientsetserverquerylogin client_login_name=...": returns the password the
+  /// server made for the login (empty when the reply has none); the traffic log
+  /// shows it masked. Throws TTS3Error.
+  virtual std::u16string ClientSetServerQueryLogin(const std::u16string& LoginName);
+  /// "clientupdate" with one property of this connection (EditProperty). Throws TTS3Error.
+  virtual void ClientUpdate(const std::u16string& Key, const std::u16string& Value);
+  /// "clientupdate" with Keys[i]=Values[i] (EditProperties). Throws
+  /// EInvalidCommand for bad keys or too few values, TTS3Error on an error reply.
+  virtual void ClientUpdateProperties(const std::vector<std::u16string>& Keys,
+                                      const std::vector<std::u16string>& Values);
+  /// "clientmove cid=..." ("cpw=..." only when Password is not empty), then a
+  /// blank and clid=...|clid=... for Clids. Throws TTS3Error.
+  virtual void ClientMove(const std::vector<std::int64_t>& Clids, std::int64_t Cid, const std::u16string& Password);
+  /// ClientMove of the one client Clid.
+  virtual void ClientMove(std::int64_t Clid, std::int64_t Cid, const std::u16string& Password);
+  /// "clientkick reasonid=..." ("reasonmsg=..." only when ReasonMsg is not empty),
+  /// then a blank and clid=...|clid=... for Clids. Throws TTS3Error.
+  virtual void ClientKick(const std::vector<std::int64_t>& Clids, std::uint8_t ReasonID,
+                          const std::u16string& ReasonMsg);
+  /// ClientKick of the one client Clid.
+  virtual void ClientKick(std::int64_t Clid, std::uint8_t ReasonID, const std::u16string& ReasonMsg);
+  /// "clientpoke msg=... clid=...". Throws TTS3Error.
+  virtual void ClientPoke(std::int64_t Clid, const std::u16string& Msg);
 
   // Client permissions.
   /// "clientpermlist cldbid=.. [-permsid]": the permissions of a client;
@@ -540,6 +636,13 @@ class TQuorvelTS3 {
                                                const std::u16string& NewName);
 
   // Custom properties.
+  /// "customsearch ident=... pattern=...": the database clients whose custom
+  /// property Ident matches. Throws TTS3Error.
+  virtual void CustomSearch(const std::u16string& Ident, const std::u16string& Pattern,
+                            TCustomSearchResponse& Response);
+  /// "custominfo cldbid=...": the custom properties of one database client.
+  /// Throws TTS3Error.
+  virtual void CustomInfo(std::int64_t ClientDBID, TCustomInfoResponse& Response);
 
   // Who am I.
 
