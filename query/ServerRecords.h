@@ -1,6 +1,7 @@
 // Records of the replies about login, the server instance, virtual servers and
 // their info. Each field is named after the reply key it carries; list records
 // hold parallel arrays, element i of each describing entry i of the reply.
+// Records compare equal field by field.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@ struct TVersionResponse {
   std::u16string version;
   std::int64_t build = 0;
   std::u16string platform;
+
+  friend bool operator==(const TVersionResponse&, const TVersionResponse&) = default;
 };
 
 // "whoami"
@@ -29,6 +32,8 @@ struct TWhoAmIResponse {
   std::u16string client_login_name;
   std::u16string client_unique_identifier;
   std::int64_t client_origin_server_id = 0;
+
+  friend bool operator==(const TWhoAmIResponse&, const TWhoAmIResponse&) = default;
 };
 
 // ---- The server instance ----
@@ -53,6 +58,8 @@ struct THostInfoResponse {
   std::int64_t connection_bandwidth_sent_last_minute_total = 0;
   std::int64_t connection_bandwidth_received_last_second_total = 0;
   std::int64_t connection_bandwidth_received_last_minute_total = 0;
+
+  friend bool operator==(const THostInfoResponse&, const THostInfoResponse&) = default;
 };
 
 // "instanceinfo". The instance bandwidth limits are signed, unlike those of a
@@ -72,11 +79,15 @@ struct TInstanceInfoResponse {
   std::int64_t serverinstance_template_channeldefault_group = 0;
   std::int64_t serverinstance_permissions_version = 0;
   std::int64_t serverinstance_pending_connections_per_ip = 0;
+
+  friend bool operator==(const TInstanceInfoResponse&, const TInstanceInfoResponse&) = default;
 };
 
 // "bindinglist": one address per entry.
 struct TBindingListResponse {
   std::vector<std::u16string> ip;
+
+  friend bool operator==(const TBindingListResponse&, const TBindingListResponse&) = default;
 };
 
 // ---- Virtual servers ----
@@ -96,11 +107,15 @@ struct TServerListResponse {
   std::vector<bool> virtualserver_autostart;
   std::vector<std::u16string> virtualserver_machine_id;
   std::vector<std::u16string> virtualserver_unique_identifier;
+
+  friend bool operator==(const TServerListResponse&, const TServerListResponse&) = default;
 };
 
 // "serveridgetbyport": the server ids as the reply gives them, as text.
 struct TServerIDGetByPortResponse {
   std::vector<std::u16string> server_id;
+
+  friend bool operator==(const TServerIDGetByPortResponse&, const TServerIDGetByPortResponse&) = default;
 };
 
 // "servertemppasswordlist"
@@ -112,6 +127,8 @@ struct TServerTempPasswordListResponse {
   std::vector<std::int64_t> start;
   std::vector<std::int64_t> end;
   std::vector<std::int64_t> tcid;
+
+  friend bool operator==(const TServerTempPasswordListResponse&, const TServerTempPasswordListResponse&) = default;
 };
 
 // "servercreate": the new server's id and port (low 32 bits of the numbers in
@@ -120,6 +137,8 @@ struct TServerCreateResponse {
   std::int32_t sid = 0;
   std::int32_t virtualserver_port = 0;
   std::u16string token;
+
+  friend bool operator==(const TServerCreateResponse&, const TServerCreateResponse&) = default;
 };
 
 // "serverrequestconnectioninfo"
@@ -139,6 +158,8 @@ struct TServerRequestConnectionInfoResponse {
   std::int64_t connection_connected_time = 0;
   double connection_packetloss_total = 0.0;
   double connection_ping = 0.0;
+
+  friend bool operator==(const TServerRequestConnectionInfoResponse&, const TServerRequestConnectionInfoResponse&) = default;
 };
 
 // ---- Virtual server info ----
@@ -250,6 +271,8 @@ struct TServerInfoResponse {
   std::int64_t connection_bandwidth_sent_last_minute_total = 0;
   std::int64_t connection_bandwidth_received_last_second_total = 0;
   std::int64_t connection_bandwidth_received_last_minute_total = 0;
+
+  friend bool operator==(const TServerInfoResponse&, const TServerInfoResponse&) = default;
 };
 
 struct TServerInfoKickBanResponse {
@@ -348,6 +371,8 @@ struct TServerInfoKickBanResponse {
   std::int64_t connection_bandwidth_sent_last_minute_total = 0;
   std::int64_t connection_bandwidth_received_last_second_total = 0;
   std::int64_t connection_bandwidth_received_last_minute_total = 0;
+
+  friend bool operator==(const TServerInfoKickBanResponse&, const TServerInfoKickBanResponse&) = default;
 };
 
 struct TServerInfoCommandStopResponse {
@@ -444,6 +469,8 @@ struct TServerInfoCommandStopResponse {
   std::int64_t connection_bandwidth_sent_last_minute_total = 0;
   std::int64_t connection_bandwidth_received_last_second_total = 0;
   std::int64_t connection_bandwidth_received_last_minute_total = 0;
+
+  friend bool operator==(const TServerInfoCommandStopResponse&, const TServerInfoCommandStopResponse&) = default;
 };
 
 struct TServerInfoCommandBlockResponse {
@@ -541,4 +568,6 @@ struct TServerInfoCommandBlockResponse {
   std::int64_t connection_bandwidth_sent_last_minute_total = 0;
   std::int64_t connection_bandwidth_received_last_second_total = 0;
   std::int64_t connection_bandwidth_received_last_minute_total = 0;
+
+  friend bool operator==(const TServerInfoCommandBlockResponse&, const TServerInfoCommandBlockResponse&) = default;
 };
