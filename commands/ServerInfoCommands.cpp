@@ -13,7 +13,7 @@ using quorvel::traffic::TFields;
 
 template <class Record>
 TFields<Record> BuildServerInfoFields() {
-  TFields<Record> Fields = {
+  TFields<Record> Head = {
       {u"virtualserver_unique_identifier", &Record::virtualserver_unique_identifier},
       {u"virtualserver_name", &Record::virtualserver_name},
       {u"virtualserver_welcomemessage", &Record::virtualserver_welcomemessage},
@@ -47,29 +47,31 @@ TFields<Record> BuildServerInfoFields() {
       {u"virtualserver_id", &Record::virtualserver_id},
       {u"virtualserver_antiflood_points_tick_reduce", &Record::virtualserver_antiflood_points_tick_reduce},
   };
+  // The optional groups stay empty for a record without them.
+  TFields<Record> KickBan, CommandStop, CommandBlock, TempDelete;
   if constexpr (requires { &Record::virtualserver_antiflood_points_needed_warning; }) {
-    Fields.insert(Fields.end(), {
+    KickBan = {
         {u"virtualserver_antiflood_points_needed_warning", &Record::virtualserver_antiflood_points_needed_warning},
         {u"virtualserver_antiflood_points_needed_kick", &Record::virtualserver_antiflood_points_needed_kick},
         {u"virtualserver_antiflood_points_needed_ban", &Record::virtualserver_antiflood_points_needed_ban},
         {u"virtualserver_antiflood_ban_time", &Record::virtualserver_antiflood_ban_time},
-    });
+    };
   }
   if constexpr (requires { &Record::virtualserver_antiflood_points_needed_command_stop; }) {
-    Fields.insert(Fields.end(), {
+    CommandStop = {
         {u"virtualserver_antiflood_points_needed_command_stop",
          &Record::virtualserver_antiflood_points_needed_command_stop},
         {u"virtualserver_antiflood_points_needed_ip_ban", &Record::virtualserver_antiflood_points_needed_ip_ban},
-    });
+    };
   }
   if constexpr (requires { &Record::virtualserver_antiflood_points_needed_command_block; }) {
-    Fields.insert(Fields.end(), {
+    CommandBlock = {
         {u"virtualserver_antiflood_points_needed_command_block",
          &Record::virtualserver_antiflood_points_needed_command_block},
         {u"virtualserver_antiflood_points_needed_ip_block", &Record::virtualserver_antiflood_points_needed_ip_block},
-    });
+    };
   }
-  Fields.insert(Fields.end(), {
+  const TFields<Record> Middle = {
       {u"virtualserver_client_connections", &Record::virtualserver_client_connections},
       {u"virtualserver_query_client_connections", &Record::virtualserver_query_client_connections},
       {u"virtualserver_hostbutton_tooltip", &Record::virtualserver_hostbutton_tooltip},
@@ -105,29 +107,36 @@ TFields<Record> BuildServerInfoFields() {
       {u"virtualserver_weblist_enabled", &Record::virtualserver_weblist_enabled},
       {u"virtualserver_ask_for_privilegekey", &Record::virtualserver_ask_for_privilegekey},
       {u"virtualserver_hostbanner_mode", &Record::virtualserver_hostbanner_mode},
-  });
+  };
   if constexpr (requires { &Record::virtualserver_channel_temp_delete_delay_default; }) {
-    Fields.push_back(
-        {u"virtualserver_channel_temp_delete_delay_default", &Record::virtualserver_channel_temp_delete_delay_default});
+    TempDelete = {
+        {u"virtualserver_channel_temp_delete_delay_default", &Record::virtualserver_channel_temp_delete_delay_default},
+    };
   }
-  Fields.push_back({u"virtualserver_status", &Record::virtualserver_status});
+  const TFields<Record> ByKind = {
+      {u"connection_packets_sent_speech", &Record::connection_packets_sent_speech},
+      {u"connection_bytes_sent_speech", &Record::connection_bytes_sent_speech},
+      {u"connection_packets_received_speech", &Record::connection_packets_received_speech},
+      {u"connection_bytes_received_speech", &Record::connection_bytes_received_speech},
+      {u"connection_packets_sent_keepalive", &Record::connection_packets_sent_keepalive},
+      {u"connection_bytes_sent_keepalive", &Record::connection_bytes_sent_keepalive},
+      {u"connection_packets_received_keepalive", &Record::connection_packets_received_keepalive},
+      {u"connection_bytes_received_keepalive", &Record::connection_bytes_received_keepalive},
+      {u"connection_packets_sent_control", &Record::connection_packets_sent_control},
+      {u"connection_bytes_sent_control", &Record::connection_bytes_sent_control},
+      {u"connection_packets_received_control", &Record::connection_packets_received_control},
+      {u"connection_bytes_received_control", &Record::connection_bytes_received_control},
+  };
   return quorvel::traffic::Join<Record>({
-      Fields,
+      Head,
+      KickBan,
+      CommandStop,
+      CommandBlock,
+      Middle,
+      TempDelete,
+      {{u"virtualserver_status", &Record::virtualserver_status}},
       quorvel::traffic::FileTransfer<Record>(),
-      {
-        {u"connection_packets_sent_speech", &Record::connection_packets_sent_speech},
-        {u"connection_bytes_sent_speech", &Record::connection_bytes_sent_speech},
-        {u"connection_packets_received_speech", &Record::connection_packets_received_speech},
-        {u"connection_bytes_received_speech", &Record::connection_bytes_received_speech},
-        {u"connection_packets_sent_keepalive", &Record::connection_packets_sent_keepalive},
-        {u"connection_bytes_sent_keepalive", &Record::connection_bytes_sent_keepalive},
-        {u"connection_packets_received_keepalive", &Record::connection_packets_received_keepalive},
-        {u"connection_bytes_received_keepalive", &Record::connection_bytes_received_keepalive},
-        {u"connection_packets_sent_control", &Record::connection_packets_sent_control},
-        {u"connection_bytes_sent_control", &Record::connection_bytes_sent_control},
-        {u"connection_packets_received_control", &Record::connection_packets_received_control},
-        {u"connection_bytes_received_control", &Record::connection_bytes_received_control},
-      },
+      ByKind,
       quorvel::traffic::Totals<Record>(),
   });
 }

@@ -134,7 +134,8 @@ TEST_F(InstanceCommandsTest, InstanceEditSendsOneEscapedPair) {
 }
 
 TEST_F(InstanceCommandsTest, InstanceEditErrorReplyRaises) {
-  Server.Expect("instanceedit serverinstance_serverquery_ban_time=a\\sb", Reply({"error id=1538 msg=invalid\\sparameter"}));
+  Server.Expect("instanceedit serverinstance_serverquery_ban_time=a\\sb",
+                Reply({"error id=1538 msg=invalid\\sparameter"}));
   EXPECT_THROW(Client->InstanceEdit(u"serverinstance_serverquery_ban_time", u"a b"), TTS3Error);
 }
 

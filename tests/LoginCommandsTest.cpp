@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         VersionCase{"ServerQuery", Reply({"version=3.13.7 build=1655727713 platform=Linux", "error id=0 msg=ok"}),
                     false, {u"3.13.7", 1655727713, u"Linux"}},
-        VersionCase{"EscapedPlatform", Reply({"version=3.5.0 build=1545916484 platform=Windows\\s10", "error id=0 msg=ok"}),
+        VersionCase{"EscapedPlatform",
+                    Reply({"version=3.5.0 build=1545916484 platform=Windows\\s10", "error id=0 msg=ok"}),
                     false, {u"3.5.0", 1545916484, u"Windows 10"}},
         VersionCase{"ErrorAlone", Reply({"error id=256 msg=command\\snot\\sfound"}), true, {u"", -1, u""}},
         VersionCase{"DataThenError", Reply({"version=3.13.7 build=1 platform=Linux", "error id=3329 msg=flood"}),

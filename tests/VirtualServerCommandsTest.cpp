@@ -177,10 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
         ServerCreateCase{"Pairs",
                          {u"virtualserver_name", u"virtualserver_port", u"virtualserver_maxclients"},
                          {u"My Server", u"9988", u"32"},
-                         "servercreate virtualserver_name=My\\sServer virtualserver_port=9988 virtualserver_maxclients=32",
+                         "servercreate virtualserver_name=My\\sServer virtualserver_port=9988 "
+                         "virtualserver_maxclients=32",
                          "sid=2 token=eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW virtualserver_port=9988",
                          {2, 9988, u"eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW"}},
-        ServerCreateCase{"NoKeys", {}, {}, "servercreate", "sid=3 virtualserver_port=9989 token=a\\/b", {3, 9989, u"a/b"}},
+        ServerCreateCase{"NoKeys", {}, {}, "servercreate", "sid=3 virtualserver_port=9989 token=a\\/b",
+                         {3, 9989, u"a/b"}},
         ServerCreateCase{"SurplusValuesIgnored",
                          {u"virtualserver_name"},
                          {u"x", u"ignored"},
@@ -261,7 +263,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RecordErrorCase{"ServerList", "serverlist -uid",
                         Untouched(StaleServerList(),
-                                  [](TQuorvelTS3& C, TServerListResponse& R) { C.ServerList(true, false, false, false, R); })},
+                                  [](TQuorvelTS3& C, TServerListResponse& R) {
+                                    C.ServerList(true, false, false, false, R);
+                                  })},
         RecordErrorCase{"ServerIDGetByPort", "serveridgetbyport virtualserver_port=1",
                         Untouched(TServerIDGetByPortResponse{{u"9"}},
                                   [](TQuorvelTS3& C, TServerIDGetByPortResponse& R) { C.ServerIDGetByPort(1, R); })},
@@ -271,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     C.ServerCreate({u"virtualserver_name"}, {u"x"}, R);
                                   })},
         RecordErrorCase{"ServerRequestConnectionInfo", "serverrequestconnectioninfo",
-                        Untouched(TServerRequestConnectionInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1.5, 2.5},
+                        Untouched(TServerRequestConnectionInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                                                                       1.5, 2.5},
                                   &TQuorvelTS3::ServerRequestConnectionInfo)},
         RecordErrorCase{"ServerTempPasswordList", "servertemppasswordlist",
                         Untouched(TServerTempPasswordListResponse{{u"n"}, {u"u"}, {u"d"}, {u"p"}, {1}, {2}, {3}},
