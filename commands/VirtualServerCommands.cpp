@@ -1,4 +1,6 @@
 // Virtual servers: listing, creating, starting, stopping, editing, temporary passwords and snapshots.
+#include <type_traits>
+
 #include "commands/TrafficFields.h"
 #include "query/CommandLine.h"
 #include "query/QuorvelTS3A.h"
@@ -63,12 +65,17 @@ const quorvel::TColumn<TPasswords> kTempPasswordColumns[] = {
 // Runs one snapshot exchange, with FSnapshotTimeout when asked, and leaves the
 // read timeout at the standard value whether the exchange succeeds or throws.
 template <class Exchange>
-auto WithSnapshotTimeout(TQuorvelTS3& Client, bool UseSnapshotTimeout, Exchange Run) {
+auto WithSnapshotTimeout(TQuorvelTS3& Client, bool UseSnapshotTimeout, Exchange Run) -> decltype(Run()) {
   try {
     if (UseSnapshotTimeout) Client.SetTimeout(Client.FSnapshotTimeout);
-    auto Result = Run();
-    Client.SetTimeout(kStandardTimeoutMs);
-    return Result;
+    if constexpr (std::is_void_v<decltype(Run())>) {
+      Run();
+      Client.SetTimeout(kStandardTimeoutMs);
+    } else {
+      auto Result = Run();
+      Client.SetTimeout(kStandardTimeoutMs);
+      return Result;
+    }
   } catch (...) {
     Client.SetTimeout(kStandardTimeoutMs);
     throw;
@@ -160,6 +167,5 @@ void TQuorvelTS3::ServerSnapshotDeploy(const std::u16string& Snapshot, bool UseS
   // line break, which would start a second command.
   WithSnapshotTimeout(*this, UseSnapshotTimeout, [&] {
     Execute(quorvel::TCommandLine(*this, u"serversnapshotdeploy ").Append(Snapshot));
-    return true;
   });
 }

@@ -159,7 +159,8 @@ struct TServerRequestConnectionInfoResponse {
   double connection_packetloss_total = 0.0;
   double connection_ping = 0.0;
 
-  friend bool operator==(const TServerRequestConnectionInfoResponse&, const TServerRequestConnectionInfoResponse&) = default;
+  friend bool operator==(const TServerRequestConnectionInfoResponse&,
+                         const TServerRequestConnectionInfoResponse&) = default;
 };
 
 // ---- Virtual server info ----
