@@ -106,7 +106,96 @@ class TQuorvelTS3 {
 
   // Login, server selection and the server instance.
 
+  /// "quit": asks the query interface to end the session. Sends without waiting
+  /// for an answer and does nothing when the connection is already closed.
+  /// Never throws.
+  virtual void Quit();
+  /// "login client_login_name=... client_login_password=...": authenticates the
+  /// connection. Throws TTS3Error on an error reply.
+  virtual void Login(const std::u16string& LoginName, const std::u16string& Password);
+  /// "logout". Throws TTS3Error on an error reply.
+  virtual void Logout();
+  /// "version": fills Response from the data line, then checks the reply, so on
+  /// an error reply Response holds what the missing data gave (empty text, -1)
+  /// when TTS3Error is thrown.
+  virtual void Version(TVersionResponse& Response);
+  /// "hostinfo": uptime, totals over all virtual servers and traffic of the host.
+  /// Throws TTS3Error on an error reply (Response untouched).
+  virtual void HostInfo(THostInfoResponse& Response);
+  /// "instanceinfo": the instance settings. Throws TTS3Error on an error reply
+  /// (Response untouched).
+  virtual void InstanceInfo(TInstanceInfoResponse& Response);
+  /// "instanceedit Key=Value" through EditProperty. Throws TTS3Error on an error reply.
+  virtual void InstanceEdit(const std::u16string& Key, const std::u16string& Value);
+  /// "instanceedit" with Keys[i]=Values[i] through EditProperties. Throws
+  /// EInvalidCommand for fewer values than keys or a bad key (nothing sent),
+  /// TTS3Error on an error reply.
+  virtual void InstanceEditProperties(const std::vector<std::u16string>& Keys,
+                                      const std::vector<std::u16string>& Values);
+  /// "bindinglist": the addresses the instance listens on, one ip per entry.
+  /// Throws TTS3Error on an error reply (Response untouched).
+  virtual void BindingList(TBindingListResponse& Response);
+  /// "use sid=..." (" -virtual" when Virtual): selects a virtual server by id.
+  /// Throws TTS3Error on an error reply.
+  virtual void Use(std::int64_t Sid, bool Virtual);
+  /// "use port=..." (" -virtual" when Virtual): selects a virtual server by port.
+  /// Throws TTS3Error on an error reply.
+  virtual void UseByPort(std::uint16_t Port, bool Virtual);
+
   // Virtual servers and their info.
+
+  /// "serverlist" with " -uid", " -all", " -short", " -onlyoffline" as asked.
+  /// Fills id, port and status always; the next seven arrays unless Short;
+  /// virtualserver_unique_identifier when UID and not Short. Other arrays stay
+  /// as passed. Throws TTS3Error on an error reply (Response untouched).
+  virtual void ServerList(bool UID, bool All, bool Short, bool OnlyOffline, TServerListResponse& Response);
+  /// "serveridgetbyport virtualserver_port=...": the ids (as text) of the
+  /// servers on Port. Throws TTS3Error on an error reply (Response untouched).
+  virtual void ServerIDGetByPort(std::int32_t Port, TServerIDGetByPortResponse& Response);
+  /// "serverdelete sid=...". Throws TTS3Error on an error reply.
+  virtual void ServerDelete(std::int32_t Sid);
+  /// "servercreate" with Keys[i]=Values[i]: creates a virtual server; Response
+  /// gets its id, port and privilege key. Throws EInvalidCommand for fewer
+  /// values than keys or a bad key (nothing sent; surplus values are ignored),
+  /// TTS3Error on an error reply (Response untouched).
+  virtual void ServerCreate(const std::vector<std::u16string>& Keys, const std::vector<std::u16string>& Values,
+                            TServerCreateResponse& Response);
+  /// "serverstart sid=...". Throws TTS3Error on an error reply.
+  virtual void ServerStart(std::int32_t Sid);
+  /// "serverstop sid=...". Throws TTS3Error on an error reply.
+  virtual void ServerStop(std::int32_t Sid);
+  /// "serverprocessstop": stops the whole server process. Throws TTS3Error on
+  /// an error reply.
+  virtual void ServerProcessStop();
+  /// "serverinfo": every property of the selected virtual server, with all
+  /// anti-flood settings. A key the server does not send gives its reader's
+  /// missing value. Throws TTS3Error on an error reply (Response untouched).
+  virtual void ServerInfo(TServerInfoResponse& Response);
+  /// "serverinfo" read with the kick and ban anti-flood settings.
+  virtual void ServerInfoKickBan(TServerInfoKickBanResponse& Response);
+  /// "serverinfo" read with the command-stop and ip-ban anti-flood settings.
+  virtual void ServerInfoCommandStop(TServerInfoCommandStopResponse& Response);
+  /// "serverinfo" read with the command-block and ip-block anti-flood settings.
+  virtual void ServerInfoCommandBlock(TServerInfoCommandBlockResponse& Response);
+  /// "serverrequestconnectioninfo": traffic figures of the selected virtual
+  /// server. Throws TTS3Error on an error reply (Response untouched).
+  virtual void ServerRequestConnectionInfo(TServerRequestConnectionInfoResponse& Response);
+  /// "servertemppasswordadd pw=... desc=... duration=... tcid=..." and
+  /// " tcpw=..." when Tcpw is not empty. Throws TTS3Error on an error reply.
+  virtual void ServerTempPasswordAdd(const std::u16string& Pw, const std::u16string& Desc, std::int64_t Duration,
+                                     std::int64_t Tcid, const std::u16string& Tcpw);
+  /// "servertemppassworddel pw=...". Throws TTS3Error on an error reply.
+  virtual void ServerTempPasswordDel(const std::u16string& Pw);
+  /// "servertemppasswordlist": the temporary passwords of the selected server.
+  /// Throws TTS3Error on an error reply (Response untouched).
+  virtual void ServerTempPasswordList(TServerTempPasswordListResponse& Response);
+  /// "serveredit Key=Value" through EditProperty. Throws TTS3Error on an error reply.
+  virtual void ServerEdit(const std::u16string& Key, const std::u16string& Value);
+  /// "serveredit" with Keys[i]=Values[i] through EditProperties. Throws
+  /// EInvalidCommand for fewer values than keys or a bad key (nothing sent),
+  /// TTS3Error on an error reply.
+  virtual void ServerEditProperties(const std::vector<std::u16string>& Keys,
+                                    const std::vector<std::u16string>& Values);
 
   // Server groups and their permissions.
   /// "servergrouplist": every server group. Throws TTS3Error on an error reply.
@@ -190,6 +279,18 @@ class TQuorvelTS3 {
   virtual void ServerGroupAutoDelPermBySid(std::uint8_t SGType, const std::u16string& PermSid);
 
   // Snapshots.
+
+  /// "serversnapshotcreate": the selected server's snapshot, the data line as
+  /// received (still escaped), ready for ServerSnapshotDeploy. With
+  /// UseSnapshotTimeout the reply is awaited with FSnapshotTimeout. The read
+  /// timeout is 5000 ms afterwards, failed or not. Throws TTS3Error on an error
+  /// reply.
+  virtual std::u16string ServerSnapshotCreate(bool UseSnapshotTimeout);
+  /// "serversnapshotdeploy " followed by Snapshot as it stands (not escaped).
+  /// With UseSnapshotTimeout the reply is awaited with FSnapshotTimeout. The
+  /// read timeout is 5000 ms afterwards, failed or not. Throws EInvalidCommand
+  /// for a Snapshot holding LF or CR (nothing sent), TTS3Error on an error reply.
+  virtual void ServerSnapshotDeploy(const std::u16string& Snapshot, bool UseSnapshotTimeout);
 
   // Text messages and logs.
   /// "sendtextmessage targetmode=... target=... msg=...": a text message to a
@@ -645,6 +746,10 @@ class TQuorvelTS3 {
   virtual void CustomInfo(std::int64_t ClientDBID, TCustomInfoResponse& Response);
 
   // Who am I.
+
+  /// "whoami": the selected server and this connection's client. Throws
+  /// TTS3Error on an error reply (Response untouched).
+  virtual void WhoAmI(TWhoAmIResponse& Response);
 
   // Privilege keys, alternative forms.
   /// The same as PrivilegeKeyList, in a slot of its own.
