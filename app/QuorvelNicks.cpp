@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/NicknameText.h"
 #include "platform/Clipboard.h"
 #include "platform/Console.h"
 #include "platform/TextEncoding.h"
@@ -27,16 +28,6 @@ constexpr char kApiKeyVariable[] = "QUORVEL_APIKEY";
 std::u16string ApiKey() {
   const char* Key = std::getenv(kApiKeyVariable);
   return Key ? quorvel::platform::Utf16FromUtf8(Key) : std::u16string();
-}
-
-// The nicknames, joined by CR LF, without a line end after the last.
-std::u16string JoinNicknames(const std::vector<std::u16string>& Nicknames) {
-  std::u16string Text;
-  for (std::size_t I = 0; I < Nicknames.size(); ++I) {
-    if (I > 0) Text += u"\r\n";
-    Text += Nicknames[I];
-  }
-  return Text;
 }
 
 // The nicknames of the clients the local TeamSpeak 3 client sees, in the order
@@ -58,7 +49,7 @@ std::vector<std::u16string> ListNicknames() {
 
 int main() {
   try {
-    quorvel::platform::Clipboard::SetText(JoinNicknames(ListNicknames()));
+    quorvel::platform::Clipboard::SetText(quorvel::app::JoinNicknames(ListNicknames()));
     return EXIT_SUCCESS;
   } catch (const Exception& Failure) {
     quorvel::platform::Console::WriteLine(quorvel::platform::Utf16FromAscii(Failure.ClassName()) + u": " +
