@@ -28,11 +28,10 @@ struct TSwitch {
   unsigned Group;
 };
 constexpr TSwitch kSwitches[] = {
-    {u" -uid", kUID},         {u" -away", kAway}, {u" -voice", kVoice},     {u" -times", kTimes},
-    {u" -groups", kGroups},   {u" -info", kInfo}, {u" -icon", kIcon},       {u" -country", kCountry},
-    {u" -ip", kIP},           {u" -badges", kBadges},
+    {u" -uid", kUID},       {u" -away", kAway},     {u" -voice", kVoice}, {u" -times", kTimes},
+    {u" -groups", kGroups}, {u" -info", kInfo},     {u" -icon", kIcon},   {u" -country", kCountry},
+    {u" -ip", kIP},         {u" -badges", kBadges},
 };
-
 // Every array but the badges, which are read out of the "client_badges" text.
 const quorvel::TColumn<R> kClientListColumns[] = {
     {u"clid", &R::clid},

@@ -361,6 +361,14 @@ INSTANTIATE_TEST_SUITE_P(
                               "(weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt).\r\nInstalliere wl-clipboard "
                               "(Wayland), xclip oder xsel (X11) und starte das Programm in einer grafischen "
                               "Sitzung.\n")},
+        // xclip is there, but the X server it is told about is not.
+        ToolCase{.Name = "XServerGone",
+                 .Script = {ClientList("clid=1 cid=1 client_database_id=1 client_nickname=Solo client_type=0")},
+                 .Env = {{"DISPLAY", ":9999"}},
+                 .Display = false,
+                 .Status = 1,
+                 .Report = Eq("EClipboardError: Die Zwischenablage konnte nicht gesetzt werden: xclip endete mit dem "
+                              "Status 1.\n")},
         ToolCase{.Name = "NoClipboardHelper",
                  .Script = {ClientList("clid=1 cid=1 client_database_id=1 client_nickname=Solo client_type=0")},
                  .Env = {{"PATH", "/nonexistent"}},
