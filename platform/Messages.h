@@ -24,6 +24,12 @@ inline constexpr std::u16string_view kNoClipboard =
     u"Keine Zwischenablage verfügbar: %s\r\n"
     u"Installiere wl-clipboard (Wayland), xclip oder xsel (X11) und starte das Programm in einer grafischen Sitzung.";
 inline constexpr std::u16string_view kClipboardFailed = u"Die Zwischenablage konnte nicht gesetzt werden: %s";
+// The details of the two clipboard messages above.
+inline constexpr std::u16string_view kNoDisplay = u"Es läuft keine grafische Sitzung (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt).";
+inline constexpr std::u16string_view kNoClipboardHelper = u"Keines der Programme %s wurde gefunden.";
+inline constexpr std::u16string_view kHelperNotFound = u"Das Programm %s wurde nicht gefunden.";
+inline constexpr std::u16string_view kHelperFailed = u"%s endete mit dem Status %s.";
+inline constexpr std::u16string_view kHelperNotStarted = u"%s konnte nicht gestartet werden: %s";
 inline constexpr std::u16string_view kNotAnInteger = u"'%s' ist kein gültiger Integerwert";
 
 // Puts the arguments in place of the %s marks, in order.

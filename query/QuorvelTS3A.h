@@ -432,6 +432,15 @@ class TQuorvelTS3 {
   virtual void ChannelDelPermBySid(std::int64_t Cid, const std::u16string& PermSid);
 
   // The client list.
+  /// "clientlist" followed by " -uid", " -away", " -voice", " -times", " -groups",
+  /// " -info", " -icon", " -country", " -ip", " -badges" for each switch that is
+  /// true, in this order. Fills clid, cid, client_database_id, client_nickname and
+  /// client_type of Response for every client listed, and the arrays of each true
+  /// switch; all other arrays are left as passed.
+  /// Throws TTS3Error on an error reply (Response untouched) and EConvertError
+  /// for a server group id that is not a 32-bit integer.
+  virtual void ClientList(bool UID, bool Away, bool Voice, bool Times, bool Groups, bool Info, bool Icon,
+                          bool Country, bool IP, bool Badges, TClientListResponse& Response);
 
   // Online clients and the client database.
   /// "clientinfo clid=...": everything about one online client. Throws TTS3Error

@@ -1,0 +1,22 @@
+// The system clipboard, set as text.
+//
+// Windows takes the text through its clipboard API as Unicode text. macOS and
+// the X11 and Wayland desktops take it through a helper program that is given
+// the text as UTF-8 on its standard input and keeps serving the clipboard after
+// this program has ended: pbcopy on macOS; wl-copy in a Wayland session, else
+// xclip, else xsel.
+#pragma once
+
+#include <string_view>
+
+#include "platform/PlatformError.h"
+
+namespace quorvel::platform::Clipboard {
+
+// Replaces the clipboard's contents with Text (empty text gives an empty
+// clipboard). Throws EClipboardError when there is no clipboard to set (no
+// graphical session, no helper program installed; the message says what to
+// install) or when setting it fails.
+void SetText(std::u16string_view Text);
+
+}  // namespace quorvel::platform::Clipboard
