@@ -134,6 +134,10 @@ void TcpClient::Connect() {
       Reason = ErrorText(LastSocketError());
       continue;
     }
+#ifndef _WIN32
+    // A program started later (a clipboard helper, say) must not inherit the connection.
+    fcntl(Candidate->Handle, F_SETFD, FD_CLOEXEC);
+#endif
 #ifdef SO_NOSIGPIPE
     int One = 1;
     setsockopt(Candidate->Handle, SOL_SOCKET, SO_NOSIGPIPE, &One, sizeof One);
