@@ -53,8 +53,7 @@ const quorvel::TField<R> kClientInfoFields[] = {
     {u"client_is_channel_commander", &R::client_is_channel_commander},
     {u"client_country", &R::client_country},
     {u"client_channel_group_inherited_channel_id", &R::client_channel_group_inherited_channel_id},
-};
-const quorvel::TField<R> kClientInfoFieldsAfterBadges[] = {
+    {u"client_badges", quorvel::TFlagInText<std::uint8_t R::*>{&R::client_badges, quorvel::codec::OverwolfFlag}},
     {u"client_base64HashClientUID", &R::client_base64HashClientUID},
     {u"connection_filetransfer_bandwidth_sent", &R::connection_filetransfer_bandwidth_sent},
     {u"connection_filetransfer_bandwidth_received", &R::connection_filetransfer_bandwidth_received},
@@ -89,12 +88,7 @@ std::u16string ClientIdList(TQuorvelTS3& Client, const std::vector<std::int64_t>
 
 void TQuorvelTS3::ClientInfo(std::int64_t Clid, TClientInfoResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"clientinfo").Param(u"clid", Clid));
-  // Read into a copy so that a bad server group id leaves Response as it was.
-  TClientInfoResponse Read;
-  quorvel::ReadFields<TClientInfoResponse>(*this, Read, kClientInfoFields);
-  Read.client_badges = quorvel::codec::OverwolfFlag(ReadDataString(u"client_badges"));
-  quorvel::ReadFields<TClientInfoResponse>(*this, Read, kClientInfoFieldsAfterBadges);
-  Response = std::move(Read);
+  quorvel::ReadFields<TClientInfoResponse>(*this, Response, kClientInfoFields);
 }
 
 void TQuorvelTS3::ClientFind(const std::u16string& Pattern, TClientFindResponse& Response) {

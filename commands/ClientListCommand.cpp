@@ -63,6 +63,8 @@ const quorvel::TColumn<R> kClientListColumns[] = {
     {u"client_icon_id", &R::client_icon_id, kIcon},
     {u"client_country", &R::client_country, kCountry},
     {u"connection_client_ip", &R::connection_client_ip, kIP},
+    {u"client_badges", quorvel::TFlagInText<std::vector<std::uint8_t> R::*>{&R::client_badges, quorvel::codec::OverwolfFlag},
+     kBadges},
 };
 
 }  // namespace
@@ -79,20 +81,5 @@ void TQuorvelTS3::ClientList(bool UID, bool Away, bool Voice, bool Times, bool G
   }
   Execute(Line);
 
-  // Read into a record of our own, so that a group id list that is not valid
-  // (EConvertError) leaves the caller's record as it was.
-  TClientListResponse Read;
-  const std::vector<std::u16string> Entries = DataEntries();
-  quorvel::ReadColumns<R>(*this, Entries, Read, kClientListColumns, Wanted);
-  if (Badges) {
-    Read.client_badges.resize(Entries.size());
-    for (std::size_t I = 0; I < Entries.size(); ++I)
-      Read.client_badges[I] = quorvel::codec::OverwolfFlag(ReadString(u"client_badges", Entries[I]));
-  }
-
-  for (const quorvel::TColumn<R>& Column : kClientListColumns) {
-    if (Column.Group != 0 && !(Column.Group & Wanted)) continue;
-    std::visit([&](auto Member) { Response.*Member = std::move(Read.*Member); }, Column.Member);
-  }
-  if (Badges) Response.client_badges = std::move(Read.client_badges);
+  quorvel::ReadColumns<R>(*this, DataEntries(), Response, kClientListColumns, Wanted);
 }

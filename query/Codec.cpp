@@ -1,6 +1,7 @@
 #include "query/Codec.h"
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include "platform/Messages.h"
@@ -61,6 +62,16 @@ std::u16string DecodeUtf8(std::string_view Raw) {
   const std::size_t N = Raw.size();
   std::size_t I = 0;
   while (I < N) {
+    // Most replies are ASCII: widen eight bytes at a time while none has its top bit set.
+    while (I + 8 <= N) {
+      std::uint64_t Word;
+      std::memcpy(&Word, Bytes + I, 8);
+      if (Word & 0x8080808080808080u) break;
+      for (int K = 0; K < 8; ++K) Dest[K] = Bytes[I + K];
+      Dest += 8;
+      I += 8;
+    }
+    if (I >= N) break;
     unsigned B1 = Bytes[I++];
     if (B1 < 0x80) {
       *Dest++ = static_cast<char16_t>(B1);
@@ -142,21 +153,24 @@ std::u16string DecimalText(Int Value) {
 // A signed decimal integer of type Int: optional sign, at least one digit, in range.
 template <class Int>
 std::optional<Int> ParseSigned(std::u16string_view Text) {
-  std::string Ascii;
+  using Unsigned = std::make_unsigned_t<Int>;
+  bool Negative = false;
   std::size_t I = 0;
   if (!Text.empty() && (Text[0] == u'+' || Text[0] == u'-')) {
-    if (Text[0] == u'-') Ascii += '-';
+    Negative = Text[0] == u'-';
     I = 1;
   }
   if (I == Text.size()) return std::nullopt;
+  const Unsigned Limit = static_cast<Unsigned>(std::numeric_limits<Int>::max()) + (Negative ? 1 : 0);
+  Unsigned Value = 0;
   for (; I < Text.size(); ++I) {
-    if (Text[I] < u'0' || Text[I] > u'9') return std::nullopt;
-    Ascii += static_cast<char>(Text[I]);
+    char16_t C = Text[I];
+    if (C < u'0' || C > u'9') return std::nullopt;
+    Unsigned Digit = C - u'0';
+    if (Value > (Limit - Digit) / 10) return std::nullopt;
+    Value = Value * 10 + Digit;
   }
-  Int Value{};
-  auto [End, Error] = std::from_chars(Ascii.data(), Ascii.data() + Ascii.size(), Value);
-  if (Error != std::errc() || End != Ascii.data() + Ascii.size()) return std::nullopt;
-  return Value;
+  return Negative ? static_cast<Int>(Unsigned(0) - Value) : static_cast<Int>(Value);
 }
 
 }  // namespace
@@ -239,34 +253,56 @@ double ReadFloat(std::u16string_view Key, std::u16string_view Line) {
 
 namespace {
 
-struct LineSpan {
-  std::size_t Start, Length;
-};
-
-std::vector<LineSpan> LineSpans(std::u16string_view Text) {
-  std::vector<LineSpan> Spans;
-  std::size_t Start = 0;
-  for (std::size_t I = 0; I < Text.size(); ++I) {
-    char16_t C = Text[I];
-    if (C != u'\r' && C != u'\n') continue;
-    Spans.push_back({Start, I - Start});
-    if (C == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') ++I;
-    Start = I + 1;
+// The index of the first CR or LF at or after From, or Size.
+std::size_t FindLineBreak(const char16_t* Text, std::size_t From, std::size_t Size) {
+  constexpr std::uint64_t kBelowFourteen = 0x000E000E000E000Eu;
+  constexpr std::uint64_t kTopBits = 0x8000800080008000u;
+  std::size_t I = From;
+  for (;;) {
+    // Skip four characters at a time while none of them is below 0x0E.
+    for (std::uint64_t Word; I + 4 <= Size; I += 4) {
+      std::memcpy(&Word, Text + I, 8);
+      if (((Word - kBelowFourteen) & ~Word & kTopBits) != 0) break;
+    }
+    for (std::size_t End = I + 4 < Size ? I + 4 : Size; I < End; ++I) {
+      if (Text[I] == u'\r' || Text[I] == u'\n') return I;
+    }
+    if (I >= Size) return Size;
   }
-  if (Start < Text.size()) Spans.push_back({Start, Text.size() - Start});
-  return Spans;
 }
 
 }  // namespace
 
-std::vector<std::u16string> SplitLines(std::u16string_view Text) {
-  std::vector<std::u16string> Lines;
-  for (LineSpan Span : LineSpans(Text)) Lines.emplace_back(Text.substr(Span.Start, Span.Length));
-  return Lines;
-}
+std::vector<std::u16string> ReplyLines(std::u16string&& Decoded) {
+  std::u16string Text = std::move(Decoded);
+  Text.resize(Text.size() >= 2 ? Text.size() - 2 : 0);
+  char16_t* Chars = Text.data();
+  const std::size_t Size = Text.size();
 
-std::vector<std::u16string> TakeLines(std::u16string&& Text) {
-  std::vector<LineSpan> Spans = LineSpans(Text);
+  // The protocol ends lines with LF CR: turn each such pair into CR LF, left to right.
+  for (std::size_t I = FindLineBreak(Chars, 0, Size); I < Size; I = FindLineBreak(Chars, I, Size)) {
+    if (Chars[I] == u'\n' && I + 1 < Size && Chars[I + 1] == u'\r') {
+      std::swap(Chars[I], Chars[I + 1]);
+      I += 2;
+    } else {
+      I += 1;
+    }
+  }
+
+  // A line ends at CR LF, a lone CR or a lone LF; no empty line follows the last end.
+  struct Span {
+    std::size_t Start, Length;
+  };
+  std::vector<Span> Spans;
+  std::size_t Start = 0;
+  for (std::size_t I = FindLineBreak(Chars, 0, Size); I < Size; I = FindLineBreak(Chars, Start, Size)) {
+    Spans.push_back({Start, I - Start});
+    if (Chars[I] == u'\r' && I + 1 < Size && Chars[I + 1] == u'\n') ++I;
+    Start = I + 1;
+  }
+  if (Start < Size) Spans.push_back({Start, Size - Start});
+
+  // The longest line (a list reply's data line) keeps the text's storage.
   std::vector<std::u16string> Lines(Spans.size());
   std::size_t Longest = 0;
   for (std::size_t I = 0; I < Spans.size(); ++I) {

@@ -48,12 +48,11 @@ std::int64_t ReadInt64(std::u16string_view Key, std::u16string_view Line);     /
 std::uint64_t ReadUInt64(std::u16string_view Key, std::u16string_view Line);   // absent 0
 double ReadFloat(std::u16string_view Key, std::u16string_view Line);           // absent -1.0
 
-// The lines of a text: a line ends at CR LF, a lone CR or a lone LF; no empty
-// line follows the last line end, and empty text has no lines.
-std::vector<std::u16string> SplitLines(std::u16string_view Text);
-// The same, reusing Text's storage for its longest line, so that a reply of one
+// The lines of a decoded reply: its final LF CR dropped, each LF CR inside read
+// as CR LF, then split where CR LF, a lone CR or a lone LF ends a line (no empty
+// line after the last line end). The longest line keeps the text's storage, so a
 // huge data line is not copied again.
-std::vector<std::u16string> TakeLines(std::u16string&& Text);
+std::vector<std::u16string> ReplyLines(std::u16string&& Decoded);
 
 // The entries of a data line ("|" separates them); an empty line has none.
 std::vector<std::u16string> SplitEntries(std::u16string_view DataLine);

@@ -40,19 +40,6 @@ class TCompletionTest {
   std::size_t searchedUpTo_ = 0;
 };
 
-// The reply's lines: the decoded text without its final LF CR, split where the
-// protocol's LF CR, a CR LF, or a lone CR or LF ends a line.
-std::vector<std::u16string> ReplyLines(std::u16string Text) {
-  Text.resize(Text.size() >= 2 ? Text.size() - 2 : 0);
-  for (std::size_t I = 0; I + 1 < Text.size(); ++I) {
-    if (Text[I] == u'\n' && Text[I + 1] == u'\r') {
-      std::swap(Text[I], Text[I + 1]);
-      ++I;
-    }
-  }
-  return quorvel::codec::TakeLines(std::move(Text));
-}
-
 }  // namespace
 
 TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog) {
@@ -118,7 +105,7 @@ void TQuorvelTS3::ReadResponse() {
       FClient->Consume(Piece.size());
       if (Piece.back() != '\r' || !Completion.IsComplete(FBuffer)) continue;
 
-      FLines = ReplyLines(DecodeUtf8(FBuffer));
+      FLines = quorvel::codec::ReplyLines(DecodeUtf8(FBuffer));
       if (FLog) FLog->Flush();
       FBusy = false;
     }

@@ -84,13 +84,27 @@ struct TValueReader<std::vector<std::int64_t>> {
   }
 };
 
+// A one-byte flag read from inside a text value, such as the Overwolf flag of
+// "client_badges": the text is read as usual and FromText gives the flag.
+template <class Member>
+struct TFlagInText {
+  Member Target;
+  std::uint8_t (*FromText)(std::u16string_view);
+};
+
+template <class T>
+inline constexpr bool kIsFlagInText = false;
+template <class Member>
+inline constexpr bool kIsFlagInText<TFlagInText<Member>> = true;
+
 // One plain field of a single-entry record.
 template <class Record>
 struct TField {
   using Target =
       std::variant<std::u16string Record::*, std::int64_t Record::*, std::uint64_t Record::*, double Record::*,
                    bool Record::*, std::uint8_t Record::*, std::uint16_t Record::*, std::int32_t Record::*,
-                   TFixedText<2> Record::*, TFixedText<40> Record::*, std::vector<std::int64_t> Record::*>;
+                   TFixedText<2> Record::*, TFixedText<40> Record::*, std::vector<std::int64_t> Record::*,
+                   TFlagInText<std::uint8_t Record::*>>;
   std::u16string Key;
   Target Member;
 };
@@ -104,46 +118,73 @@ struct TColumn {
       std::vector<std::uint64_t> Record::*, std::vector<double> Record::*, std::vector<bool> Record::*,
       std::vector<std::uint8_t> Record::*, std::vector<std::uint16_t> Record::*,
       std::vector<std::int32_t> Record::*, std::vector<TFixedText<2>> Record::*,
-      std::vector<TFixedText<40>> Record::*, std::vector<std::vector<std::int64_t>> Record::*>;
+      std::vector<TFixedText<40>> Record::*, std::vector<std::vector<std::int64_t>> Record::*,
+      TFlagInText<std::vector<std::uint8_t> Record::*>>;
   std::u16string Key;
   Target Member;
   unsigned Group = 0;
+
+  bool WantedFor(unsigned Groups) const { return Group == 0 || (Group & Groups) != 0; }
 };
 
+// The record member a table row names, plain or inside a TFlagInText.
+template <class Record, class Member>
+auto& MemberOf(Record& R, Member M) {
+  if constexpr (kIsFlagInText<Member>) return R.*(M.Target);
+  else return R.*M;
+}
+
 // Fills every field of the table from the data line of the last reply, in the
-// order of the table.
+// order of the table. A value that cannot be read (EConvertError) leaves the
+// caller's record as it was.
 template <class Record>
 void ReadFields(TQuorvelTS3& Client, Record& Response, std::span<const TField<Record>> Table) {
+  Record Read(Response);
   for (const TField<Record>& Field : Table) {
     std::visit(
         [&](auto Member) {
-          using T = std::remove_reference_t<decltype(Response.*Member)>;
-          Response.*Member = TValueReader<T>::ReadData(Client, Field.Key);
+          auto& Value = MemberOf(Read, Member);
+          if constexpr (kIsFlagInText<decltype(Member)>) {
+            Value = Member.FromText(Client.ReadDataString(Field.Key));
+          } else {
+            Value = TValueReader<std::remove_reference_t<decltype(Value)>>::ReadData(Client, Field.Key);
+          }
         },
         Field.Member);
   }
+  Response = std::move(Read);
 }
 
 // Sizes the requested columns to the number of entries and fills element i of
-// each from entry i. Columns of groups not asked for are left untouched.
+// each from entry i. Columns of groups not asked for are left untouched, and a
+// value that cannot be read (EConvertError) leaves the caller's record as it was.
 template <class Record>
 void ReadColumns(TQuorvelTS3& Client, const std::vector<std::u16string>& Entries, Record& Response,
                  std::span<const TColumn<Record>> Table, unsigned Groups = 0) {
-  auto Wanted = [Groups](const TColumn<Record>& Column) { return Column.Group == 0 || (Column.Group & Groups); };
+  Record Read;
   for (const TColumn<Record>& Column : Table) {
-    if (!Wanted(Column)) continue;
-    std::visit([&](auto Member) { (Response.*Member).resize(Entries.size()); }, Column.Member);
+    if (Column.WantedFor(Groups))
+      std::visit([&](auto Member) { MemberOf(Read, Member).resize(Entries.size()); }, Column.Member);
   }
   for (std::size_t I = 0; I < Entries.size(); ++I) {
     for (const TColumn<Record>& Column : Table) {
-      if (!Wanted(Column)) continue;
+      if (!Column.WantedFor(Groups)) continue;
       std::visit(
           [&](auto Member) {
-            using T = typename std::remove_reference_t<decltype(Response.*Member)>::value_type;
-            (Response.*Member)[I] = TValueReader<T>::Read(Client, Column.Key, Entries[I]);
+            auto& Values = MemberOf(Read, Member);
+            if constexpr (kIsFlagInText<decltype(Member)>) {
+              Values[I] = Member.FromText(Client.ReadString(Column.Key, Entries[I]));
+            } else {
+              using T = typename std::remove_reference_t<decltype(Values)>::value_type;
+              Values[I] = TValueReader<T>::Read(Client, Column.Key, Entries[I]);
+            }
           },
           Column.Member);
     }
+  }
+  for (const TColumn<Record>& Column : Table) {
+    if (Column.WantedFor(Groups))
+      std::visit([&](auto Member) { MemberOf(Response, Member) = std::move(MemberOf(Read, Member)); }, Column.Member);
   }
 }
 

@@ -188,14 +188,24 @@ TEST(ParseDecimalTest, ReadsWellFormedNumbersCorrectlyRounded) {
 
 // ---- Lines, entries, ids ----
 
-TEST(SplitTest, LinesEndAtCrLfCrOrLf) {
-  EXPECT_THAT(SplitLines(u"a\r\nb\rc\nd"), ElementsAre(u"a", u"b", u"c", u"d"));
-  EXPECT_THAT(SplitLines(u"a\r\n\r\nb\r\n"), ElementsAre(u"a", u"", u"b"));
-  EXPECT_THAT(SplitLines(u""), IsEmpty());
-  // Taking the text over gives the same lines.
-  EXPECT_THAT(TakeLines(std::u16string(u"a\r\nlonger\n\rb\r")), ElementsAre(u"a", u"longer", u"", u"b"));
-  EXPECT_THAT(TakeLines(std::u16string(u"only")), ElementsAre(u"only"));
-  EXPECT_THAT(TakeLines(std::u16string()), IsEmpty());
+TEST(ReplyLinesTest, SplitsTheReplyWithoutItsFinalLineEnd) {
+  struct Case {
+    std::u16string Decoded;
+    std::vector<std::u16string> Lines;
+  };
+  for (const Case& C : std::vector<Case>{
+           {u"error id=0 msg=ok\n\r", {u"error id=0 msg=ok"}},
+           {u"a=1\n\rerror id=0\n\r", {u"a=1", u"error id=0"}},
+           {u"a\r\nb\rc\nd\n\r", {u"a", u"b", u"c", u"d"}},
+           {u"a\n\r\n\rb\n\r", {u"a", u"", u"b"}},
+           {u"a\r\n\r\nb\n\r", {u"a", u"", u"", u"b"}},  // CR LF CR LF: the middle LF CR turns round first
+           {u"longest line\n\rx\n\ry\n\r", {u"longest line", u"x", u"y"}},
+           {u"0123456789abcdef\n0123456789\n\r", {u"0123456789abcdef", u"0123456789"}},
+           {u"\n\r", {}},
+           {u"", {}},
+       }) {
+    EXPECT_EQ(ReplyLines(std::u16string(C.Decoded)), C.Lines) << ::testing::PrintToString(C.Decoded);
+  }
 }
 
 TEST(SplitTest, EntriesAreSeparatedByBars) {
