@@ -29,7 +29,8 @@ void TQuorvelTS3::CheckError(TError& Error) {
   if (Error.id <= 0 || (Error.id == kEmptyResult && FIgnoreEmptyResult)) return;
 
   if (FResolvePermNames && Error.failed_permid > 0) {
-    std::u16string Number = u"#" + quorvel::codec::Decimal(Error.failed_permid);
+    std::u16string Number = u"#";
+    Number += quorvel::codec::Decimal(Error.failed_permid);
     // A failing "permget" must not look itself up again.
     if (Error.command == u"permget") {
       Error.missing_permission = Number + BuiltinPermName(Error.failed_permid);
