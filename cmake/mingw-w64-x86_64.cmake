@@ -22,9 +22,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Run the test programs (and test discovery) under Wine. WINEPREFIX and
-# WINEDEBUG come from the environment of the ctest run.
-find_program(QUORVEL_WINE NAMES wine wine64 PATHS /usr/lib/wine)
-if(QUORVEL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_WINE})
-endif()
+# Run the test programs (and the test discovery) under Wine, in a Wine prefix
+# of the build's own (see wine-run), so that ctest works as on Linux.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wineprefix)
