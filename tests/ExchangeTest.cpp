@@ -1,6 +1,7 @@
 // The exchange of one command line for one complete reply, over a real socket.
 #include <gmock/gmock.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,6 +64,7 @@ TEST_F(QueryTest, BytesBehindACompleteReplyStayForTheNextExchange) {
   Server.Expect("second", "");
   Client->SendCommand(u"second", true, true);
   EXPECT_THAT(Client->FLines, ElementsAre(u"x=1", u"error id=0 msg=ok"));
+  // The call returned before the server read the line: wait for it.
   EXPECT_TRUE(Server.WaitForLines(2));
 }
 
@@ -188,26 +190,40 @@ TEST_F(QueryTest, ASlowReplyIsCollectedWhenNoTimeoutIsSet) {
 
 // ---- Connecting ----
 
+// The message is ours up to the reason; the reason is the operating system's
+// own text (strerror, gai_strerror or FormatMessage), so it differs between
+// systems and languages, but it is never empty and has no trailing line break.
+void ExpectConnectError(const std::u16string& Host, std::uint16_t Port, const std::string& Start) {
+  try {
+    TQuorvelTS3 Client(Host, Port, false);
+    ADD_FAILURE() << "connected to " << U8(Host);
+  } catch (const EConnectError& Error) {
+    EXPECT_STREQ(Error.ClassName(), "EConnectError");
+    const std::string Message = Error.what();
+    EXPECT_THAT(Message, ::testing::StartsWith(Start));
+    ASSERT_GT(Message.size(), Start.size()) << "no reason given";
+    EXPECT_FALSE(std::isspace(static_cast<unsigned char>(Message.back()))) << Message;
+  }
+}
+
 TEST(ConnectTest, NoListenerRaisesTheConnectError) {
   std::uint16_t Port;
   { FakeQueryServer Gone; Port = Gone.Port(); }
-  EXPECT_THROW(TQuorvelTS3(u"127.0.0.1", Port, false), EConnectError);
+  ExpectConnectError(u"127.0.0.1", Port,
+                     "Die Verbindung zu 127.0.0.1:" + std::to_string(Port) + " konnte nicht hergestellt werden: ");
 }
 
 TEST(ConnectTest, UnknownHostRaisesTheConnectError) {
-  EXPECT_THROW(TQuorvelTS3(u"no-such-host.invalid", 10011, false), EConnectError);
+  ExpectConnectError(u"no-such-host.invalid", 10011,
+                     "Der Rechnername no-such-host.invalid konnte nicht aufgel\xC3\xB6st werden: ");
 }
 
 TEST(ConnectTest, BracketedHostSelectsIPv6AndKeepsItsBrackets) {
   FakeQueryServer Server;
   // The fake server listens on IPv4 only: the IPv6 connect must fail, which shows
   // the address family chosen; the host text keeps its brackets.
-  try {
-    TProbe Client(u"[::1]", Server.Port(), false);
-    FAIL() << "connected over IPv6 to an IPv4-only listener";
-  } catch (const EConnectError& Error) {
-    EXPECT_THAT(Error.what(), HasSubstr("[::1]"));
-  }
+  ExpectConnectError(u"[::1]", Server.Port(),
+                     "Die Verbindung zu [::1]:" + std::to_string(Server.Port()) + " konnte nicht hergestellt werden: ");
 }
 
 // ---- The wait cursor ----
@@ -268,11 +284,37 @@ TEST_F(TrafficLogTest, LogsTheByteStreamWithSecretsMasked) {
 }
 
 TEST_F(TrafficLogTest, ASecondLogInTheSameDirectoryFailsAndLeavesTheFirstIntact) {
-  TQuorvelTS3 First(u"127.0.0.1", Server.Port(), true);
-  Server.Expect("version", kOk);
-  First.SendCommand(u"version", true, true);
-  EXPECT_THROW(TQuorvelTS3(u"127.0.0.1", Server.Port(), true), ELogFileError);
+  {
+    TQuorvelTS3 First(u"127.0.0.1", Server.Port(), true);
+    Server.Expect("version", kOk);
+    First.SendCommand(u"version", true, true);
+    EXPECT_THAT([&] { TQuorvelTS3(u"127.0.0.1", Server.Port(), true); },
+                ThrowsMessage<ELogFileError>(HasSubstr("wird bereits verwendet")));
+  }
   EXPECT_EQ(ReadFile(LogPath), "version\n\r" + ServerQueryGreeting() + kOk);
+}
+
+// On Windows the log is opened with no sharing at all, so no other program (nor
+// this one) can even read it while a client holds it. Elsewhere the lock only
+// keeps out other logs; readers may look at the file.
+TEST_F(TrafficLogTest, WhileHeldOthersCanReadItExceptOnWindows) {
+#ifdef _WIN32
+  constexpr bool kReadable = false;
+#else
+  constexpr bool kReadable = true;
+#endif
+  TQuorvelTS3 Client(u"127.0.0.1", Server.Port(), true);
+  std::ifstream Reader(LogPath, std::ios::binary);
+  EXPECT_EQ(Reader.is_open(), kReadable);
+}
+
+TEST(ProgramDirectoryTest, IsWhereTheRunningProgramLies) {
+#ifdef _WIN32
+  constexpr const char* kProgram = "quorvel_tests.exe";
+#else
+  constexpr const char* kProgram = "quorvel_tests";
+#endif
+  EXPECT_TRUE(std::filesystem::is_regular_file(platform::ProgramDirectory() / kProgram));
 }
 
 TEST(MaskSecretsTest, MasksEverySecretKeyAndNothingElse) {

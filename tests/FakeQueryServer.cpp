@@ -2,17 +2,52 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <stdexcept>
+#endif
 
 namespace quorvel::testing {
+
+namespace {
+
+// ---- Where Winsock and POSIX sockets differ ----
+#ifdef _WIN32
+using Native = SOCKET;
+constexpr int kSendFlags = 0;
+constexpr int kShutdownBoth = SD_BOTH;
+int PollOne(pollfd& Fd, int TimeoutMs) { return WSAPoll(&Fd, 1, TimeoutMs); }
+void CloseSocket(Native S) { closesocket(S); }
+bool Interrupted() { return false; }
+void StartSockets() {
+  static const bool Started = [] {
+    WSADATA Data;
+    return WSAStartup(MAKEWORD(2, 2), &Data) == 0;
+  }();
+  if (!Started) throw std::runtime_error("fake query server: WSAStartup failed");
+}
+#else
+using Native = int;
+constexpr int kSendFlags = MSG_NOSIGNAL;
+constexpr int kShutdownBoth = SHUT_RDWR;
+int PollOne(pollfd& Fd, int TimeoutMs) { return ::poll(&Fd, 1, TimeoutMs); }
+void CloseSocket(Native S) { ::close(S); }
+bool Interrupted() { return errno == EINTR; }
+void StartSockets() {}
+#endif
+// ----
+
+}  // namespace
 
 std::string Reply(std::initializer_list<std::string_view> Lines) {
   std::string Out;
@@ -38,15 +73,19 @@ std::string ClientQueryGreeting() {
 }
 
 FakeQueryServer::FakeQueryServer(std::string Greeting, std::uint16_t Port) : greeting_(std::move(Greeting)) {
+  StartSockets();
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (listener_ == kNoSocket) throw std::runtime_error("fake query server: no socket");
   int One = 1;
-  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &One, sizeof One);
+  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&One), sizeof One);
   sockaddr_in Address{};
   Address.sin_family = AF_INET;
   Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   Address.sin_port = htons(Port);
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0 || ::listen(listener_, 8) != 0)
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0 || ::listen(listener_, 8) != 0) {
+    CloseSocket(listener_);
     throw std::runtime_error("fake query server: cannot listen on port " + std::to_string(Port));
+  }
   socklen_t Length = sizeof Address;
   getsockname(listener_, reinterpret_cast<sockaddr*>(&Address), &Length);
   port_ = ntohs(Address.sin_port);
@@ -56,7 +95,7 @@ FakeQueryServer::FakeQueryServer(std::string Greeting, std::uint16_t Port) : gre
 FakeQueryServer::~FakeQueryServer() {
   stopping_ = true;
   thread_.join();
-  ::close(listener_);
+  CloseSocket(listener_);
 }
 
 void FakeQueryServer::Expect(std::string Line, std::string Reply, Fault How) {
@@ -65,13 +104,13 @@ void FakeQueryServer::Expect(std::string Line, std::string Reply, Fault How) {
 }
 
 void FakeQueryServer::Push(std::string Bytes) {
-  int Connection = connection_;
-  if (Connection >= 0) SendAll(Connection, Bytes);
+  SocketHandle Connection = connection_;
+  if (Connection != kNoSocket) SendAll(Connection, Bytes);
 }
 
 void FakeQueryServer::Drop() {
-  int Connection = connection_.exchange(-1);
-  if (Connection >= 0) ::shutdown(Connection, SHUT_RDWR);
+  SocketHandle Connection = connection_.exchange(kNoSocket);
+  if (Connection != kNoSocket) ::shutdown(Connection, kShutdownBoth);
 }
 
 std::string FakeQueryServer::Received() const {
@@ -97,25 +136,25 @@ bool FakeQueryServer::WaitForLines(std::size_t Count, int TimeoutMs) const {
 void FakeQueryServer::Run() {
   while (!stopping_) {
     pollfd Fd{listener_, POLLIN, 0};
-    if (::poll(&Fd, 1, 20) <= 0) continue;
-    int Connection = ::accept(listener_, nullptr, nullptr);
-    if (Connection < 0) continue;
+    if (PollOne(Fd, 20) <= 0) continue;
+    SocketHandle Connection = ::accept(listener_, nullptr, nullptr);
+    if (Connection == kNoSocket) continue;
     connection_ = Connection;
     Serve(Connection);
-    connection_ = -1;
-    ::close(Connection);
+    connection_ = kNoSocket;
+    CloseSocket(Connection);
   }
 }
 
-void FakeQueryServer::Serve(int Connection) {
+void FakeQueryServer::Serve(SocketHandle Connection) {
   SendAll(Connection, greeting_);
   std::string Pending;
   bool Open = true;
   while (Open && !stopping_) {
     pollfd Fd{Connection, POLLIN, 0};
-    if (::poll(&Fd, 1, 20) <= 0) continue;
+    if (PollOne(Fd, 20) <= 0) continue;
     char Chunk[65536];
-    ssize_t Received = ::recv(Connection, Chunk, sizeof Chunk, 0);
+    auto Received = ::recv(Connection, Chunk, sizeof Chunk, 0);
     if (Received <= 0) return;
     {
       std::lock_guard Lock(mutex_);
@@ -130,7 +169,7 @@ void FakeQueryServer::Serve(int Connection) {
   }
 }
 
-void FakeQueryServer::Answer(int Connection, const std::string& Line, bool& Open) {
+void FakeQueryServer::Answer(SocketHandle Connection, const std::string& Line, bool& Open) {
   Step Next;
   bool Scripted = false;
   {
@@ -169,16 +208,16 @@ void FakeQueryServer::Answer(int Connection, const std::string& Line, bool& Open
       SendAll(Connection, std::string_view(Bytes).substr(0, Bytes.size() / 2));
       [[fallthrough]];
     case Fault::Close:
-      ::shutdown(Connection, SHUT_RDWR);
+      ::shutdown(Connection, kShutdownBoth);
       Open = false;
       break;
   }
 }
 
-void FakeQueryServer::SendAll(int Connection, std::string_view Bytes) {
+void FakeQueryServer::SendAll(SocketHandle Connection, std::string_view Bytes) {
   while (!Bytes.empty()) {
-    ssize_t Sent = ::send(Connection, Bytes.data(), Bytes.size(), MSG_NOSIGNAL);
-    if (Sent < 0 && errno == EINTR) continue;
+    auto Sent = ::send(Connection, Bytes.data(), static_cast<int>(Bytes.size()), kSendFlags);
+    if (Sent < 0 && Interrupted()) continue;
     if (Sent <= 0) return;
     Bytes.remove_prefix(static_cast<std::size_t>(Sent));
   }

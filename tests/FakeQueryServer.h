@@ -68,21 +68,30 @@ class FakeQueryServer {
   std::function<void(const std::string&)> OnLine;
 
  private:
+  // A native socket: SOCKET (an unsigned pointer-sized handle) on Windows, a
+  // file descriptor elsewhere.
+#ifdef _WIN32
+  using SocketHandle = std::uintptr_t;
+#else
+  using SocketHandle = int;
+#endif
+  static constexpr SocketHandle kNoSocket = static_cast<SocketHandle>(-1);
+
   struct Step {
     std::string Line;
     std::string Reply;
     Fault How;
   };
   void Run();
-  void Serve(int Connection);
-  void Answer(int Connection, const std::string& Line, bool& Open);
-  void SendAll(int Connection, std::string_view Bytes);
+  void Serve(SocketHandle Connection);
+  void Answer(SocketHandle Connection, const std::string& Line, bool& Open);
+  void SendAll(SocketHandle Connection, std::string_view Bytes);
 
   std::string greeting_;
-  int listener_ = -1;
+  SocketHandle listener_ = kNoSocket;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
-  std::atomic<int> connection_{-1};
+  std::atomic<SocketHandle> connection_{kNoSocket};
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::deque<Step> script_;
