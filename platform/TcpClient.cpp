@@ -165,13 +165,12 @@ void TcpClient::Connect() {
   }
   freeaddrinfo(Found);
   if (!socket_) throw EConnectError(msg::Format(msg::kConnectFailed, {Host, PortText(Port), Reason}));
-  input_.clear();
-  inputPos_ = 0;
+  inputPos_ = inputEnd_ = 0;
   peerClosed_ = false;
 }
 
 bool TcpClient::Connected() {
-  if (inputPos_ < input_.size()) return true;
+  if (inputPos_ < inputEnd_) return true;
   if (!socket_ || peerClosed_) return false;
   // A readable socket with nothing to read is one the peer has closed.
   int Events = WaitFor(socket_->Handle, POLLIN, 0);
@@ -204,27 +203,23 @@ void TcpClient::Write(std::string_view Bytes) {
 
 std::string_view TcpClient::WaitForBytes() {
   namespace msg = messages;
-  if (inputPos_ < input_.size()) return std::string_view(input_).substr(inputPos_);
+  if (inputPos_ < inputEnd_) return std::string_view(input_).substr(inputPos_, inputEnd_ - inputPos_);
   if (!socket_ || peerClosed_) throw EConnectionClosed(std::u16string(msg::kConnectionClosed));
-  input_.resize(kChunkSize);
-  inputPos_ = 0;
+  if (input_.size() < kChunkSize) input_.resize(kChunkSize);
+  inputPos_ = inputEnd_ = 0;
   for (;;) {
     int Events = WaitFor(socket_->Handle, POLLIN, readTimeout_);
-    if (Events == 0) {
-      input_.clear();
-      throw EReadTimeout(std::u16string(msg::kReadTimeout));
-    }
+    if (Events == 0) throw EReadTimeout(std::u16string(msg::kReadTimeout));
     auto Received = ::recv(socket_->Handle, input_.data(), static_cast<int>(input_.size()), 0);
     if (Received < 0 && (Interrupted(LastSocketError()) || WouldBlock(LastSocketError()))) continue;
     if (Received <= 0) {
       std::u16string Reason = Received == 0 ? std::u16string(msg::kConnectionClosed)
                                             : msg::Format(msg::kReadFailed, {ErrorText(LastSocketError())});
-      input_.clear();
       peerClosed_ = true;
       throw EConnectionClosed(Reason);
     }
-    input_.resize(static_cast<std::size_t>(Received));
-    return input_;
+    inputEnd_ = static_cast<std::size_t>(Received);
+    return std::string_view(input_).substr(0, inputEnd_);
   }
 }
 
@@ -238,8 +233,7 @@ std::uint8_t TcpClient::ReadByte() {
 
 void TcpClient::Close() {
   socket_.reset();
-  input_.clear();
-  inputPos_ = 0;
+  inputPos_ = inputEnd_ = 0;
 }
 
 }  // namespace quorvel::platform

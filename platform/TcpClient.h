@@ -61,8 +61,9 @@ class TcpClient {
   struct Socket;
   std::unique_ptr<Socket> socket_;
   int readTimeout_ = kNoReadTimeout;
-  std::string input_;
+  std::string input_;  // bytes [inputPos_, inputEnd_) are received and not yet consumed
   std::size_t inputPos_ = 0;
+  std::size_t inputEnd_ = 0;
   bool peerClosed_ = false;
 };
 

@@ -271,34 +271,48 @@ std::size_t FindLineBreak(const char16_t* Text, std::size_t From, std::size_t Si
   }
 }
 
+// How many line ends a run of consecutive CR and LF characters makes: each LF CR
+// pair (left to right) turns into CR LF first, then CR LF, a lone CR and a lone LF
+// each end a line. Turning and splitting never look past the run.
+std::size_t LineEndsInRun(std::u16string_view Run) {
+  std::u16string Turned(Run);
+  for (std::size_t I = 0; I + 1 < Turned.size(); ++I) {
+    if (Turned[I] == u'\n' && Turned[I + 1] == u'\r') {
+      std::swap(Turned[I], Turned[I + 1]);
+      ++I;
+    }
+  }
+  std::size_t Ends = 0;
+  for (std::size_t I = 0; I < Turned.size(); ++I, ++Ends) {
+    if (Turned[I] == u'\r' && I + 1 < Turned.size() && Turned[I + 1] == u'\n') ++I;
+  }
+  return Ends;
+}
+
 }  // namespace
 
 std::vector<std::u16string> ReplyLines(std::u16string&& Decoded) {
   std::u16string Text = std::move(Decoded);
   Text.resize(Text.size() >= 2 ? Text.size() - 2 : 0);
-  char16_t* Chars = Text.data();
+  const char16_t* Chars = Text.data();
   const std::size_t Size = Text.size();
 
-  // The protocol ends lines with LF CR: turn each such pair into CR LF, left to right.
-  for (std::size_t I = FindLineBreak(Chars, 0, Size); I < Size; I = FindLineBreak(Chars, I, Size)) {
-    if (Chars[I] == u'\n' && I + 1 < Size && Chars[I + 1] == u'\r') {
-      std::swap(Chars[I], Chars[I + 1]);
-      I += 2;
-    } else {
-      I += 1;
-    }
-  }
-
-  // A line ends at CR LF, a lone CR or a lone LF; no empty line follows the last end.
+  // Where each line starts and how long it is, in one pass over the text.
   struct Span {
     std::size_t Start, Length;
   };
   std::vector<Span> Spans;
   std::size_t Start = 0;
-  for (std::size_t I = FindLineBreak(Chars, 0, Size); I < Size; I = FindLineBreak(Chars, Start, Size)) {
-    Spans.push_back({Start, I - Start});
-    if (Chars[I] == u'\r' && I + 1 < Size && Chars[I + 1] == u'\n') ++I;
-    Start = I + 1;
+  for (std::size_t RunStart = FindLineBreak(Chars, 0, Size); RunStart < Size;
+       RunStart = FindLineBreak(Chars, Start, Size)) {
+    std::size_t RunEnd = RunStart;
+    while (RunEnd < Size && (Chars[RunEnd] == u'\r' || Chars[RunEnd] == u'\n')) ++RunEnd;
+    std::size_t Ends = RunEnd - RunStart == 2 && Chars[RunStart] != Chars[RunStart + 1]
+                           ? 1  // the usual LF CR (or CR LF) between two lines
+                           : LineEndsInRun(std::u16string_view(Chars + RunStart, RunEnd - RunStart));
+    Spans.push_back({Start, RunStart - Start});
+    for (std::size_t K = 1; K < Ends; ++K) Spans.push_back({RunEnd, 0});
+    Start = RunEnd;
   }
   if (Start < Size) Spans.push_back({Start, Size - Start});
 

@@ -208,6 +208,41 @@ TEST(ReplyLinesTest, SplitsTheReplyWithoutItsFinalLineEnd) {
   }
 }
 
+TEST(ReplyLinesTest, MatchesTurningThenSplittingForEveryShortText) {
+  // The plain way: turn each LF CR into CR LF from left to right, then split.
+  auto Plain = [](std::u16string Text) {
+    Text.resize(Text.size() >= 2 ? Text.size() - 2 : 0);
+    for (std::size_t I = 0; I + 1 < Text.size(); ++I) {
+      if (Text[I] == u'\n' && Text[I + 1] == u'\r') {
+        std::swap(Text[I], Text[I + 1]);
+        ++I;
+      }
+    }
+    std::vector<std::u16string> Lines;
+    std::size_t Start = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+      if (Text[I] != u'\r' && Text[I] != u'\n') continue;
+      Lines.push_back(Text.substr(Start, I - Start));
+      if (Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') ++I;
+      Start = I + 1;
+    }
+    if (Start < Text.size()) Lines.push_back(Text.substr(Start));
+    return Lines;
+  };
+  const std::u16string Alphabet = u"a\r\n";
+  std::u16string Text;
+  std::function<void(int)> Walk = [&](int Depth) {
+    ASSERT_EQ(ReplyLines(std::u16string(Text) + u"\n\r"), Plain(Text + u"\n\r")) << ::testing::PrintToString(Text);
+    if (Depth == 0) return;
+    for (char16_t C : Alphabet) {
+      Text.push_back(C);
+      Walk(Depth - 1);
+      Text.pop_back();
+    }
+  };
+  Walk(9);
+}
+
 TEST(SplitTest, EntriesAreSeparatedByBars) {
   EXPECT_THAT(SplitEntries(u"a=1|a=2"), ElementsAre(u"a=1", u"a=2"));
   EXPECT_THAT(SplitEntries(u"a=1||a=2|"), ElementsAre(u"a=1", u"", u"a=2"));
