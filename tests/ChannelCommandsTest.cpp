@@ -2,8 +2,6 @@
 // error replies that leave the record as it was.
 #include <gmock/gmock.h>
 
-#include <functional>
-
 #include "tests/QueryTest.h"
 
 namespace quorvel::testing {
@@ -20,22 +18,8 @@ const std::string kInvalidChannel = "error id=768 msg=invalid\\schannelID";
 
 // ---- The lines sent ----
 
-struct LineCase {
-  const char* Name;
-  std::function<void(TQuorvelTS3&)> Call;
-  std::string Line;
-  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class ChannelLineTest : public ChannelCommandsTest, public ::testing::WithParamInterface<LineCase> {};
-
-TEST_P(ChannelLineTest, SendsTheLine) {
-  Server.Expect(GetParam().Line, kOk);
-  GetParam().Call(*Client);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Lines, ChannelLineTest,
+    ChannelCommands, LineTest,
     ::testing::Values(
         LineCase{"InfoById", [](TQuorvelTS3& C) { TChannelInfoResponse R; C.ChannelInfo(12, R); }, "channelinfo cid=12"},
         LineCase{"FindEscapesThePattern", [](TQuorvelTS3& C) { TChannelFindResponse R; C.ChannelFind(u"Lob by", R); },

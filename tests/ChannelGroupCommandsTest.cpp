@@ -2,8 +2,6 @@
 // records read from the replies.
 #include <gmock/gmock.h>
 
-#include <functional>
-
 #include "tests/QueryTest.h"
 
 namespace quorvel::testing {
@@ -19,24 +17,10 @@ const std::string kFourAssignments = Reply(
 
 // ---- Lines ----
 
-struct LineCase {
-  const char* Name;
-  std::function<void(TQuorvelTS3&)> Call;
-  std::string Line;
-  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class ChannelGroupLineTest : public ChannelGroupCommandsTest, public ::testing::WithParamInterface<LineCase> {};
-
-TEST_P(ChannelGroupLineTest, SendsTheLine) {
-  Server.Expect(GetParam().Line, kOk);
-  GetParam().Call(*Client);
-}
-
 TChannelGroupClientListResponse Unused;
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, ChannelGroupLineTest,
+    ChannelGroupCommands, LineTest,
     ::testing::Values(
         LineCase{"DelWithoutForceStillSendsIt", [](TQuorvelTS3& C) { C.ChannelGroupDel(9, false); },
                  "channelgroupdel cgid=9 force=0"},

@@ -2,8 +2,6 @@
 // and error replies that leave the record as it was.
 #include <gmock/gmock.h>
 
-#include <functional>
-
 #include "query/TrafficLog.h"
 #include "tests/QueryTest.h"
 
@@ -21,22 +19,8 @@ const std::string kInvalidClient = "error id=512 msg=invalid\\sclientID";
 
 // ---- The lines sent ----
 
-struct LineCase {
-  const char* Name;
-  std::function<void(TQuorvelTS3&)> Call;
-  std::string Line;
-  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class ClientLineTest : public ClientCommandsTest, public ::testing::WithParamInterface<LineCase> {};
-
-TEST_P(ClientLineTest, SendsTheLine) {
-  Server.Expect(GetParam().Line, kOk);
-  GetParam().Call(*Client);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Lines, ClientLineTest,
+    ClientCommands, LineTest,
     ::testing::Values(
         LineCase{"Info", [](TQuorvelTS3& C) { TClientInfoResponse R; C.ClientInfo(31, R); }, "clientinfo clid=31"},
         LineCase{"FindEscapesThePattern", [](TQuorvelTS3& C) { TClientFindResponse R; C.ClientFind(u"Al ice", R); },

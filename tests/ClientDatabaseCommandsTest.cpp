@@ -22,22 +22,8 @@ const std::string kInvalidDBID = "error id=512 msg=invalid\\sclientID";
 
 // ---- The lines sent ----
 
-struct LineCase {
-  const char* Name;
-  std::function<void(TQuorvelTS3&)> Call;
-  std::string Line;
-  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class ClientDatabaseLineTest : public ClientDatabaseCommandsTest, public ::testing::WithParamInterface<LineCase> {};
-
-TEST_P(ClientDatabaseLineTest, SendsTheLine) {
-  Server.Expect(GetParam().Line, kOk);
-  GetParam().Call(*Client);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Lines, ClientDatabaseLineTest,
+    ClientDatabaseCommands, LineTest,
     ::testing::Values(
         LineCase{"ListWithCount", [](TQuorvelTS3& C) { TClientDBListResponse R; C.ClientDBList(0, 100, true, R); },
                  "clientdblist start=0 duration=100 -count"},

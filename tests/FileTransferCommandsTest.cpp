@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 
 #include "platform/LogFile.h"
@@ -23,93 +22,86 @@ const std::string kFileNotFound = Reply({"error id=2051 msg=file\\snot\\sfound"}
 
 // ---- The lines sent ----
 
-struct LineCase {
-  const char* Name;
-  std::string Line;
-  std::function<void(TQuorvelTS3&)> Call;
-  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class FileTransferLineTest : public FileTransferCommandsTest, public ::testing::WithParamInterface<LineCase> {};
-
-TEST_P(FileTransferLineTest, SendsTheLine) {
-  Server.Expect(GetParam().Line, kOk);
-  GetParam().Call(*Client);
-}
-
 TFtInitUploadResponse Upload;
 TFtInitDownloadResponse Download;
 TFtGetFileListResponse FileList;
 TFtGetFileInfoResponse Info;
 
 INSTANTIATE_TEST_SUITE_P(
-    Operations, FileTransferLineTest,
+    FileTransferCommands, LineTest,
     ::testing::Values(
         LineCase{"InitUpload",
-                 "ftinitupload clientftfid=1 name=\\/a\\sb.txt cid=5 cpw=s\\\\p size=100 overwrite=0 resume=1",
-                 [](TQuorvelTS3& C) { C.FtInitUpload(1, u"/a b.txt", 5, u"s\\p", 100, false, true, Upload); }},
+                 [](TQuorvelTS3& C) { C.FtInitUpload(1, u"/a b.txt", 5, u"s\\p", 100, false, true, Upload); },
+                 "ftinitupload clientftfid=1 name=\\/a\\sb.txt cid=5 cpw=s\\\\p size=100 overwrite=0 resume=1"},
         LineCase{"InitUploadNoPassword",
-                 "ftinitupload clientftfid=1 name=\\/a\\sb.txt cid=5 cpw= size=100 overwrite=1 resume=0",
-                 [](TQuorvelTS3& C) { C.FtInitUploadNoPassword(1, u"/a b.txt", 5, 100, true, false, Upload); }},
-        LineCase{"InitDownload", "ftinitdownload clientftfid=65535 name=\\/x cid=0 cpw=pw seekpos=20",
-                 [](TQuorvelTS3& C) { C.FtInitDownload(65535, u"/x", 0, u"pw", 20, Download); }},
-        LineCase{"InitDownloadNoPassword", "ftinitdownload clientftfid=2 name=\\/x cid=3 cpw= seekpos=0",
-                 [](TQuorvelTS3& C) { C.FtInitDownloadNoPassword(2, u"/x", 3, 0, Download); }},
-        LineCase{"GetFileList", "ftgetfilelist cid=2 cpw=pw path=\\/My\\sDocs",
-                 [](TQuorvelTS3& C) { C.FtGetFileList(2, u"pw", u"/My Docs", FileList); }},
-        LineCase{"GetFileListNoPassword", "ftgetfilelist cid=2 cpw= path=\\/",
-                 [](TQuorvelTS3& C) { C.FtGetFileListNoPassword(2, u"/", FileList); }},
-        LineCase{"InfoMultiTwo", "ftgetfileinfo cid=1 cpw=p\\s1 name=\\/a|cid=2 cpw= name=\\/b",
+                 [](TQuorvelTS3& C) { C.FtInitUploadNoPassword(1, u"/a b.txt", 5, 100, true, false, Upload); },
+                 "ftinitupload clientftfid=1 name=\\/a\\sb.txt cid=5 cpw= size=100 overwrite=1 resume=0"},
+        LineCase{"InitDownload", [](TQuorvelTS3& C) { C.FtInitDownload(65535, u"/x", 0, u"pw", 20, Download); },
+                 "ftinitdownload clientftfid=65535 name=\\/x cid=0 cpw=pw seekpos=20"},
+        LineCase{"InitDownloadNoPassword", [](TQuorvelTS3& C) { C.FtInitDownloadNoPassword(2, u"/x", 3, 0, Download); },
+                 "ftinitdownload clientftfid=2 name=\\/x cid=3 cpw= seekpos=0"},
+        LineCase{"GetFileList", [](TQuorvelTS3& C) { C.FtGetFileList(2, u"pw", u"/My Docs", FileList); },
+                 "ftgetfilelist cid=2 cpw=pw path=\\/My\\sDocs"},
+        LineCase{"GetFileListNoPassword", [](TQuorvelTS3& C) { C.FtGetFileListNoPassword(2, u"/", FileList); },
+                 "ftgetfilelist cid=2 cpw= path=\\/"},
+        LineCase{"InfoMultiTwo",
                  [](TQuorvelTS3& C) {
                    C.FtGetFileInfoMulti({1, 2}, {u"p 1", u""}, {u"/a", u"/b"}, Info);
-                 }},
-        LineCase{"InfoMultiSurplusIgnored", "ftgetfileinfo cid=1 cpw=p name=\\/a",
+                 },
+                 "ftgetfileinfo cid=1 cpw=p\\s1 name=\\/a|cid=2 cpw= name=\\/b"},
+        LineCase{"InfoMultiSurplusIgnored",
                  [](TQuorvelTS3& C) {
                    C.FtGetFileInfoMulti({1}, {u"p", u"q"}, {u"/a", u"/b", u"/c"}, Info);
-                 }},
-        LineCase{"InfoMultiEmpty", "ftgetfileinfo ", [](TQuorvelTS3& C) { C.FtGetFileInfoMulti({}, {}, {}, Info); }},
-        LineCase{"InfoMultiNoPasswordThree", "ftgetfileinfo cid=1 cpw= name=a|cid=2 cpw= name=b|cid=-3 cpw= name=c",
+                 },
+                 "ftgetfileinfo cid=1 cpw=p name=\\/a"},
+        LineCase{"InfoMultiEmpty", [](TQuorvelTS3& C) { C.FtGetFileInfoMulti({}, {}, {}, Info); }, "ftgetfileinfo "},
+        LineCase{"InfoMultiNoPasswordThree",
                  [](TQuorvelTS3& C) {
                    C.FtGetFileInfoMultiNoPassword({1, 2, -3}, {u"a", u"b", u"c"}, Info);
-                 }},
-        LineCase{"InfoNamesTwo", "ftgetfileinfo cid=4 cpw=pw name=\\/a name=\\/b\\pc",
+                 },
+                 "ftgetfileinfo cid=1 cpw= name=a|cid=2 cpw= name=b|cid=-3 cpw= name=c"},
+        LineCase{"InfoNamesTwo",
                  [](TQuorvelTS3& C) {
                    C.FtGetFileInfoNames(4, u"pw", {u"/a", u"/b|c"}, Info);
-                 }},
-        LineCase{"InfoNamesNone", "ftgetfileinfo cid=4 cpw=pw ",
-                 [](TQuorvelTS3& C) { C.FtGetFileInfoNames(4, u"pw", {}, Info); }},
-        LineCase{"InfoNamesNoPassword", "ftgetfileinfo cid=4 cpw= name=\\/a",
-                 [](TQuorvelTS3& C) { C.FtGetFileInfoNamesNoPassword(4, {u"/a"}, Info); }},
-        LineCase{"InfoOne", "ftgetfileinfo cid=4 cpw=pw name=\\/a",
-                 [](TQuorvelTS3& C) { C.FtGetFileInfo(4, u"pw", u"/a", Info); }},
-        LineCase{"InfoOneNoPassword", "ftgetfileinfo cid=4 cpw= name=\\/a",
-                 [](TQuorvelTS3& C) { C.FtGetFileInfoNoPassword(4, u"/a", Info); }},
-        LineCase{"Stop", "ftstop serverftfid=7 delete=0", [](TQuorvelTS3& C) { C.FtStop(7, false); }},
-        LineCase{"StopAndDelete", "ftstop serverftfid=7 delete=1", [](TQuorvelTS3& C) { C.FtStop(7, true); }},
-        LineCase{"DeleteNamesTwo", "ftdeletefile cid=4 cpw=pw name=\\/a|name=\\/b\\sc",
+                 },
+                 "ftgetfileinfo cid=4 cpw=pw name=\\/a name=\\/b\\pc"},
+        LineCase{"InfoNamesNone", [](TQuorvelTS3& C) { C.FtGetFileInfoNames(4, u"pw", {}, Info); },
+                 "ftgetfileinfo cid=4 cpw=pw "},
+        LineCase{"InfoNamesNoPassword", [](TQuorvelTS3& C) { C.FtGetFileInfoNamesNoPassword(4, {u"/a"}, Info); },
+                 "ftgetfileinfo cid=4 cpw= name=\\/a"},
+        LineCase{"InfoOne", [](TQuorvelTS3& C) { C.FtGetFileInfo(4, u"pw", u"/a", Info); },
+                 "ftgetfileinfo cid=4 cpw=pw name=\\/a"},
+        LineCase{"InfoOneNoPassword", [](TQuorvelTS3& C) { C.FtGetFileInfoNoPassword(4, u"/a", Info); },
+                 "ftgetfileinfo cid=4 cpw= name=\\/a"},
+        LineCase{"Stop", [](TQuorvelTS3& C) { C.FtStop(7, false); }, "ftstop serverftfid=7 delete=0"},
+        LineCase{"StopAndDelete", [](TQuorvelTS3& C) { C.FtStop(7, true); }, "ftstop serverftfid=7 delete=1"},
+        LineCase{"DeleteNamesTwo",
                  [](TQuorvelTS3& C) {
                    C.FtDeleteFileNames(4, u"pw", {u"/a", u"/b c"});
-                 }},
-        LineCase{"DeleteNamesNone", "ftdeletefile cid=4 cpw=pw ",
-                 [](TQuorvelTS3& C) { C.FtDeleteFileNames(4, u"pw", {}); }},
-        LineCase{"DeleteOne", "ftdeletefile cid=4 cpw=pw name=\\/a",
-                 [](TQuorvelTS3& C) { C.FtDeleteFile(4, u"pw", u"/a"); }},
-        LineCase{"DeleteNamesNoPassword", "ftdeletefile cid=4 cpw= name=\\/a|name=\\/b",
+                 },
+                 "ftdeletefile cid=4 cpw=pw name=\\/a|name=\\/b\\sc"},
+        LineCase{"DeleteNamesNone", [](TQuorvelTS3& C) { C.FtDeleteFileNames(4, u"pw", {}); },
+                 "ftdeletefile cid=4 cpw=pw "},
+        LineCase{"DeleteOne", [](TQuorvelTS3& C) { C.FtDeleteFile(4, u"pw", u"/a"); },
+                 "ftdeletefile cid=4 cpw=pw name=\\/a"},
+        LineCase{"DeleteNamesNoPassword",
                  [](TQuorvelTS3& C) {
                    C.FtDeleteFileNamesNoPassword(4, {u"/a", u"/b"});
-                 }},
-        LineCase{"DeleteOneNoPassword", "ftdeletefile cid=4 cpw= name=\\/a",
-                 [](TQuorvelTS3& C) { C.FtDeleteFileNoPassword(4, u"/a"); }},
-        LineCase{"CreateDir", "ftcreatedir cid=4 cpw=pw dirname=\\/New\\sFolder",
-                 [](TQuorvelTS3& C) { C.FtCreateDir(4, u"pw", u"/New Folder"); }},
-        LineCase{"Rename", "ftrenamefile cid=4 cpw=pw oldname=\\/a newname=\\/b",
-                 [](TQuorvelTS3& C) { C.FtRenameFile(4, u"pw", u"/a", u"/b"); }},
-        LineCase{"RenameNoPassword", "ftrenamefile cid=4 cpw= oldname=\\/a newname=\\/b",
-                 [](TQuorvelTS3& C) { C.FtRenameFileNoPassword(4, u"/a", u"/b"); }},
-        LineCase{"RenameToChannel", "ftrenamefile cid=4 cpw=pw tcid=5 tcpw=tp oldname=\\/a newname=\\/b",
-                 [](TQuorvelTS3& C) { C.FtRenameFileToChannel(4, u"pw", 5, u"tp", u"/a", u"/b"); }},
-        LineCase{"RenameToChannelNoPassword", "ftrenamefile cid=4 cpw= tcid=5 tcpw= oldname=\\/a newname=\\/b",
-                 [](TQuorvelTS3& C) { C.FtRenameFileToChannelNoPassword(4, 5, u"/a", u"/b"); }}),
+                 },
+                 "ftdeletefile cid=4 cpw= name=\\/a|name=\\/b"},
+        LineCase{"DeleteOneNoPassword", [](TQuorvelTS3& C) { C.FtDeleteFileNoPassword(4, u"/a"); },
+                 "ftdeletefile cid=4 cpw= name=\\/a"},
+        LineCase{"CreateDir", [](TQuorvelTS3& C) { C.FtCreateDir(4, u"pw", u"/New Folder"); },
+                 "ftcreatedir cid=4 cpw=pw dirname=\\/New\\sFolder"},
+        LineCase{"Rename", [](TQuorvelTS3& C) { C.FtRenameFile(4, u"pw", u"/a", u"/b"); },
+                 "ftrenamefile cid=4 cpw=pw oldname=\\/a newname=\\/b"},
+        LineCase{"RenameNoPassword", [](TQuorvelTS3& C) { C.FtRenameFileNoPassword(4, u"/a", u"/b"); },
+                 "ftrenamefile cid=4 cpw= oldname=\\/a newname=\\/b"},
+        LineCase{"RenameToChannel", [](TQuorvelTS3& C) { C.FtRenameFileToChannel(4, u"pw", 5, u"tp", u"/a", u"/b"); },
+                 "ftrenamefile cid=4 cpw=pw tcid=5 tcpw=tp oldname=\\/a newname=\\/b"},
+        LineCase{"RenameToChannelNoPassword",
+                 [](TQuorvelTS3& C) { C.FtRenameFileToChannelNoPassword(4, 5, u"/a", u"/b"); },
+                 "ftrenamefile cid=4 cpw= tcid=5 tcpw= oldname=\\/a newname=\\/b"}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- The records read ----

@@ -3,10 +3,7 @@
 // shared edit commands.
 #include <gmock/gmock.h>
 
-#include <functional>
-
 #include "tests/QueryTest.h"
-#include "tests/RecordErrorCase.h"
 
 namespace quorvel::testing {
 namespace {
@@ -99,25 +96,26 @@ TEST_F(InstanceCommandsTest, BindingListWithoutADataLineIsEmpty) {
 
 // ---- Error replies leave the record as it was ----
 
-class InstanceRecordErrorTest : public InstanceCommandsTest, public ::testing::WithParamInterface<RecordErrorCase> {};
+class InstanceRecordErrorTest : public LineTest {};
 
 TEST_P(InstanceRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) {
-  Server.Expect(GetParam().Line, Reply({kNoPermission}));
   Client->FResolvePermNames = false;
-  GetParam().Call(*Client);
+  Exchange();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, InstanceRecordErrorTest,
     ::testing::Values(
-        RecordErrorCase{"HostInfo", "hostinfo",
-                        Untouched(THostInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
-                                  &TQuorvelTS3::HostInfo)},
-        RecordErrorCase{"InstanceInfo", "instanceinfo",
-                        Untouched(TInstanceInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
-                                  &TQuorvelTS3::InstanceInfo)},
-        RecordErrorCase{"BindingList", "bindinglist",
-                        Untouched(TBindingListResponse{{u"10.0.0.1"}}, &TQuorvelTS3::BindingList)}),
+        LineCase{"HostInfo",
+                 Untouched(THostInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+                           &TQuorvelTS3::HostInfo),
+                 "hostinfo", Reply({kNoPermission})},
+        LineCase{"InstanceInfo",
+                 Untouched(TInstanceInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+                           &TQuorvelTS3::InstanceInfo),
+                 "instanceinfo", Reply({kNoPermission})},
+        LineCase{"BindingList", Untouched(TBindingListResponse{{u"10.0.0.1"}}, &TQuorvelTS3::BindingList),
+                 "bindinglist", Reply({kNoPermission})}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- instanceedit ----

@@ -1,8 +1,6 @@
 // Login, logout, server selection, version, who-am-I and quit, over a real socket.
 #include <gmock/gmock.h>
 
-#include <functional>
-
 #include "tests/QueryTest.h"
 
 namespace quorvel::testing {
@@ -17,18 +15,10 @@ const std::string kInvalidLogin = "error id=520 msg=invalid\\sloginname\\sor\\sp
 
 // ---- Commands answered by an error line only ----
 
-struct LineCase {
-  const char* Name;
-  std::function<void(TQuorvelTS3&)> Call;
-  std::string Line;
-  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class LoginLineTest : public LoginCommandsTest, public ::testing::WithParamInterface<LineCase> {};
+class LoginLineTest : public LineTest {};
 
 TEST_P(LoginLineTest, SendsTheLineAndAcceptsASuccessReply) {
-  Server.Expect(GetParam().Line, kOk);
-  GetParam().Call(*Client);
+  Exchange();
   EXPECT_EQ(Server.Received(), GetParam().Line + "\n\r");
 }
 

@@ -2,8 +2,6 @@
 // over the fake query server.
 #include <gmock/gmock.h>
 
-#include <functional>
-
 #include "tests/QueryTest.h"
 
 namespace quorvel::testing {
@@ -15,63 +13,51 @@ class MessagingCommandsTest : public QueryTest {};
 
 // ---- The lines sent ----
 
-struct LineCase {
-  const char* Name;
-  std::string Line;
-  std::function<void(TQuorvelTS3&)> Call;
-  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class MessagingLineTest : public MessagingCommandsTest, public ::testing::WithParamInterface<LineCase> {};
-
-TEST_P(MessagingLineTest, SendsTheLine) {
-  Server.Expect(GetParam().Line, kOk);
-  GetParam().Call(*Client);
-}
-
 TLogViewResponse Log;
 TLogView301Response Log301;
 
 INSTANTIATE_TEST_SUITE_P(
-    Operations, MessagingLineTest,
+    MessagingCommands, LineTest,
     ::testing::Values(
-        LineCase{"SendTextMessage", "sendtextmessage targetmode=3 target=1 msg=hello\\sworld",
-                 [](TQuorvelTS3& C) { C.SendTextMessage(3, 1, u"hello world"); }},
-        LineCase{"LogView", "logview limitcount=50", [](TQuorvelTS3& C) { C.LogView(50, Log); }},
-        LineCase{"LogViewFilteredNegativeTimestamp", "logview limitcount=50",
-                 [](TQuorvelTS3& C) { C.LogViewFiltered(50, u'<', -1, Log); }},
-        LineCase{"LogViewFilteredVeryNegativeTimestamp", "logview limitcount=65535",
-                 [](TQuorvelTS3& C) { C.LogViewFiltered(65535, u'>', INT64_MIN, Log); }},
-        LineCase{"LogViewFiltered", "logview limitcount=50 comparator=< timestamp=500",
-                 [](TQuorvelTS3& C) { C.LogViewFiltered(50, u'<', 500, Log); }},
-        LineCase{"LogViewFilteredZeroTimestamp", "logview limitcount=50 comparator=> timestamp=0",
-                 [](TQuorvelTS3& C) { C.LogViewFiltered(50, u'>', 0, Log); }},
-        LineCase{"LogViewFilteredEscapedComparator", "logview limitcount=1 comparator=\\p timestamp=2",
-                 [](TQuorvelTS3& C) { C.LogViewFiltered(1, u'|', 2, Log); }},
-        LineCase{"LogViewFilteredBlankComparator", "logview limitcount=1 comparator=\\s timestamp=2",
-                 [](TQuorvelTS3& C) { C.LogViewFiltered(1, u' ', 2, Log); }},
-        LineCase{"LogView301", "logview lines=100 reverse=1 instance=0 begin_pos=0",
-                 [](TQuorvelTS3& C) { C.LogView301(100, true, false, 0, Log301); }},
-        LineCase{"LogView301Largest", "logview lines=255 reverse=0 instance=1 begin_pos=-1",
-                 [](TQuorvelTS3& C) { C.LogView301(255, false, true, -1, Log301); }},
-        LineCase{"LogAdd", "logadd loglevel=4 logmsg=Backup\\sdone\\/ok",
-                 [](TQuorvelTS3& C) { C.LogAdd(4, u"Backup done/ok"); }},
-        LineCase{"GM", "gm msg=Restart\\sin\\s5\\sminutes", [](TQuorvelTS3& C) { C.GM(u"Restart in 5 minutes"); }},
-        LineCase{"PluginCmd", "plugincmd name=test data=a\\sb targetmode=1",
-                 [](TQuorvelTS3& C) { C.PluginCmd(u"test", u"a b", 1); }},
-        LineCase{"PluginCmdToTargetSendsModeBeforeTarget", "plugincmd name=test data=x targetmode=2 target=12",
-                 [](TQuorvelTS3& C) { C.PluginCmdToTarget(u"test", u"x", 12, 2); }},
-        LineCase{"PluginCmdToTargetZero", "plugincmd name=test data= targetmode=0 target=0",
-                 [](TQuorvelTS3& C) { C.PluginCmdToTarget(u"test", u"", 0, 0); }},
-        LineCase{"DummyConnectFailed", "dummy_connectfailed", [](TQuorvelTS3& C) { C.DummyConnectFailed(); }},
-        LineCase{"DummyConnectionLost", "dummy_connectionlost", [](TQuorvelTS3& C) { C.DummyConnectionLost(); }},
-        LineCase{"DummyNewIp", "dummy_newip", [](TQuorvelTS3& C) { C.DummyNewIp(); }},
-        LineCase{"ConnectionInfoAutoUpdate", "connectioninfoautoupdate",
-                 [](TQuorvelTS3& C) { C.ConnectionInfoAutoUpdate(); }},
-        LineCase{"SetConnectionInfo", "setconnectioninfo", [](TQuorvelTS3& C) { C.SetConnectionInfo(); }},
-        LineCase{"ClientSiteReport", "clientsitereport", [](TQuorvelTS3& C) { C.ClientSiteReport(); }},
-        LineCase{"VerifyServerPassword", "verifyserverpassword", [](TQuorvelTS3& C) { C.VerifyServerPassword(); }},
-        LineCase{"VerifyChannelPassword", "verifychannelpassword", [](TQuorvelTS3& C) { C.VerifyChannelPassword(); }}),
+        LineCase{"SendTextMessage", [](TQuorvelTS3& C) { C.SendTextMessage(3, 1, u"hello world"); },
+                 "sendtextmessage targetmode=3 target=1 msg=hello\\sworld"},
+        LineCase{"LogView", [](TQuorvelTS3& C) { C.LogView(50, Log); }, "logview limitcount=50"},
+        LineCase{"LogViewFilteredNegativeTimestamp", [](TQuorvelTS3& C) { C.LogViewFiltered(50, u'<', -1, Log); },
+                 "logview limitcount=50"},
+        LineCase{"LogViewFilteredVeryNegativeTimestamp",
+                 [](TQuorvelTS3& C) { C.LogViewFiltered(65535, u'>', INT64_MIN, Log); },
+                 "logview limitcount=65535"},
+        LineCase{"LogViewFiltered", [](TQuorvelTS3& C) { C.LogViewFiltered(50, u'<', 500, Log); },
+                 "logview limitcount=50 comparator=< timestamp=500"},
+        LineCase{"LogViewFilteredZeroTimestamp", [](TQuorvelTS3& C) { C.LogViewFiltered(50, u'>', 0, Log); },
+                 "logview limitcount=50 comparator=> timestamp=0"},
+        LineCase{"LogViewFilteredEscapedComparator", [](TQuorvelTS3& C) { C.LogViewFiltered(1, u'|', 2, Log); },
+                 "logview limitcount=1 comparator=\\p timestamp=2"},
+        LineCase{"LogViewFilteredBlankComparator", [](TQuorvelTS3& C) { C.LogViewFiltered(1, u' ', 2, Log); },
+                 "logview limitcount=1 comparator=\\s timestamp=2"},
+        LineCase{"LogView301", [](TQuorvelTS3& C) { C.LogView301(100, true, false, 0, Log301); },
+                 "logview lines=100 reverse=1 instance=0 begin_pos=0"},
+        LineCase{"LogView301Largest", [](TQuorvelTS3& C) { C.LogView301(255, false, true, -1, Log301); },
+                 "logview lines=255 reverse=0 instance=1 begin_pos=-1"},
+        LineCase{"LogAdd", [](TQuorvelTS3& C) { C.LogAdd(4, u"Backup done/ok"); },
+                 "logadd loglevel=4 logmsg=Backup\\sdone\\/ok"},
+        LineCase{"GM", [](TQuorvelTS3& C) { C.GM(u"Restart in 5 minutes"); }, "gm msg=Restart\\sin\\s5\\sminutes"},
+        LineCase{"PluginCmd", [](TQuorvelTS3& C) { C.PluginCmd(u"test", u"a b", 1); },
+                 "plugincmd name=test data=a\\sb targetmode=1"},
+        LineCase{"PluginCmdToTargetSendsModeBeforeTarget",
+                 [](TQuorvelTS3& C) { C.PluginCmdToTarget(u"test", u"x", 12, 2); },
+                 "plugincmd name=test data=x targetmode=2 target=12"},
+        LineCase{"PluginCmdToTargetZero", [](TQuorvelTS3& C) { C.PluginCmdToTarget(u"test", u"", 0, 0); },
+                 "plugincmd name=test data= targetmode=0 target=0"},
+        LineCase{"DummyConnectFailed", [](TQuorvelTS3& C) { C.DummyConnectFailed(); }, "dummy_connectfailed"},
+        LineCase{"DummyConnectionLost", [](TQuorvelTS3& C) { C.DummyConnectionLost(); }, "dummy_connectionlost"},
+        LineCase{"DummyNewIp", [](TQuorvelTS3& C) { C.DummyNewIp(); }, "dummy_newip"},
+        LineCase{"ConnectionInfoAutoUpdate", [](TQuorvelTS3& C) { C.ConnectionInfoAutoUpdate(); },
+                 "connectioninfoautoupdate"},
+        LineCase{"SetConnectionInfo", [](TQuorvelTS3& C) { C.SetConnectionInfo(); }, "setconnectioninfo"},
+        LineCase{"ClientSiteReport", [](TQuorvelTS3& C) { C.ClientSiteReport(); }, "clientsitereport"},
+        LineCase{"VerifyServerPassword", [](TQuorvelTS3& C) { C.VerifyServerPassword(); }, "verifyserverpassword"},
+        LineCase{"VerifyChannelPassword", [](TQuorvelTS3& C) { C.VerifyChannelPassword(); }, "verifychannelpassword"}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- The records read ----

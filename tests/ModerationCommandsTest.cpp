@@ -1,8 +1,6 @@
 // Privilege keys, offline messages, complaints and bans, over the fake query server.
 #include <gmock/gmock.h>
 
-#include <functional>
-
 #include "tests/QueryTest.h"
 
 namespace quorvel::testing {
@@ -17,73 +15,72 @@ const std::string kInvalidBan = Reply({"error id=2560 msg=invalid\\sban\\sid"});
 
 // ---- The lines sent ----
 
-struct LineCase {
-  const char* Name;
-  std::string Line;
-  std::function<void(TQuorvelTS3&)> Call;
-  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class ModerationLineTest : public ModerationCommandsTest, public ::testing::WithParamInterface<LineCase> {};
-
-TEST_P(ModerationLineTest, SendsTheLine) {
-  Server.Expect(GetParam().Line, Reply({"token=x banid=1", "error id=0 msg=ok"}));
-  GetParam().Call(*Client);
-}
-
 TPrivilegeKeyAddResponse Key;
 TComplainListResponse Complaints;
 std::int64_t BanID;
 
+// One reply for every row: it carries what the operations that read one expect.
+const std::string kTokenAndBanID = Reply({"token=x banid=1", "error id=0 msg=ok"});
+
 INSTANTIATE_TEST_SUITE_P(
-    Operations, ModerationLineTest,
+    ModerationCommands, LineTest,
     ::testing::Values(
         LineCase{"KeyTypeOneWithDescription",
-                 "privilegekeyadd tokentype=1 tokenid1=5 tokenid2=1 tokendescription=for\\sguests",
-                 [](TQuorvelTS3& C) { C.PrivilegeKeyAdd(true, 5, 1, u"for guests", u"", Key); }},
-        LineCase{"KeyTypeZeroSendsSecondIdZero", "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0",
-                 [](TQuorvelTS3& C) { C.PrivilegeKeyAdd(false, 6, 99, u"", u"", Key); }},
-        LineCase{"KeyTypeZeroForm", "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0",
-                 [](TQuorvelTS3& C) { C.PrivilegeKeyAddTypeZero(6, u"", u"", Key); }},
-        LineCase{"KeyTypeZeroAltForm", "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0 tokendescription=\\s",
-                 [](TQuorvelTS3& C) { C.PrivilegeKeyAddTypeZeroAlt(6, u" ", u"", Key); }},
+                 [](TQuorvelTS3& C) { C.PrivilegeKeyAdd(true, 5, 1, u"for guests", u"", Key); },
+                 "privilegekeyadd tokentype=1 tokenid1=5 tokenid2=1 tokendescription=for\\sguests", kTokenAndBanID},
+        LineCase{"KeyTypeZeroSendsSecondIdZero", [](TQuorvelTS3& C) { C.PrivilegeKeyAdd(false, 6, 99, u"", u"", Key); },
+                 "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0", kTokenAndBanID},
+        LineCase{"KeyTypeZeroForm", [](TQuorvelTS3& C) { C.PrivilegeKeyAddTypeZero(6, u"", u"", Key); },
+                 "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0", kTokenAndBanID},
+        LineCase{"KeyTypeZeroAltForm", [](TQuorvelTS3& C) { C.PrivilegeKeyAddTypeZeroAlt(6, u" ", u"", Key); },
+                 "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0 tokendescription=\\s", kTokenAndBanID},
         LineCase{
             "KeyAltWithCustomSet",
+            [](TQuorvelTS3& C) { C.PrivilegeKeyAddAlt(true, 5, -1, u"", u"ident=forum_id value=5|ident=x", Key); },
             "privilegekeyadd tokentype=1 tokenid1=5 tokenid2=-1 tokencustomset=ident=forum_id\\svalue=5\\pident=x",
-            [](TQuorvelTS3& C) { C.PrivilegeKeyAddAlt(true, 5, -1, u"", u"ident=forum_id value=5|ident=x", Key); }},
-        LineCase{"KeyDelete", "privilegekeydelete token=eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW",
-                 [](TQuorvelTS3& C) { C.PrivilegeKeyDelete(u"eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW"); }},
-        LineCase{"KeyDeleteAlt", "privilegekeydelete token=a\\/b",
-                 [](TQuorvelTS3& C) { C.PrivilegeKeyDeleteAlt(u"a/b"); }},
-        LineCase{"KeyUse", "privilegekeyuse token=a\\/b", [](TQuorvelTS3& C) { C.PrivilegeKeyUse(u"a/b"); }},
-        LineCase{"KeyUseAlt", "privilegekeyuse token=a\\/b", [](TQuorvelTS3& C) { C.PrivilegeKeyUseAlt(u"a/b"); }},
-        LineCase{"MessageAdd", "messageadd cluid=oHhi9WzXLNEFQOwAu4JYKGU+C+c= subject=Hi message=See\\syou\\p:)",
-                 [](TQuorvelTS3& C) { C.MessageAdd(u"oHhi9WzXLNEFQOwAu4JYKGU+C+c=", u"Hi", u"See you|:)"); }},
-        LineCase{"MessageDel", "messagedel msgid=4", [](TQuorvelTS3& C) { C.MessageDel(4); }},
-        LineCase{"MessageFlagRead", "messageupdateflag msgid=4 flag=1",
-                 [](TQuorvelTS3& C) { C.MessageUpdateFlag(4, true); }},
-        LineCase{"MessageFlagUnread", "messageupdateflag msgid=4 flag=0",
-                 [](TQuorvelTS3& C) { C.MessageUpdateFlag(4, false); }},
-        LineCase{"ComplainListAll", "complainlist", [](TQuorvelTS3& C) { C.ComplainListAll(Complaints); }},
-        LineCase{"ComplainListMinusOne", "complainlist", [](TQuorvelTS3& C) { C.ComplainList(-1, Complaints); }},
-        LineCase{"ComplainListNegative", "complainlist", [](TQuorvelTS3& C) { C.ComplainList(INT64_MIN, Complaints); }},
-        LineCase{"ComplainListZero", "complainlist tcldbid=0", [](TQuorvelTS3& C) { C.ComplainList(0, Complaints); }},
-        LineCase{"ComplainAdd", "complainadd tcldbid=2 message=Bad\\sguy!",
-                 [](TQuorvelTS3& C) { C.ComplainAdd(2, u"Bad guy!"); }},
-        LineCase{"ComplainDelAll", "complaindelall tcldbid=2", [](TQuorvelTS3& C) { C.ComplainDelAll(2); }},
-        LineCase{"ComplainDel", "complaindel tcldbid=2 fcldbid=56", [](TQuorvelTS3& C) { C.ComplainDel(2, 56); }},
-        LineCase{"BanAddAll", "banadd ip=1.2.3.4 name=bot uid=abc= time=0 banreason=spam",
-                 [](TQuorvelTS3& C) { C.BanAdd(u"1.2.3.4", u"bot", u"abc=", 0, u"spam", BanID); }},
-        LineCase{"BanAddNameOnly", "banadd name=bot time=600 banreason=spam",
-                 [](TQuorvelTS3& C) { C.BanAdd(u"", u"bot", u"", 600, u"spam", BanID); }},
-        LineCase{"BanAddIpOnly", "banadd ip=10.0.0.* time=60 banreason=",
-                 [](TQuorvelTS3& C) { C.BanAdd(u"10.0.0.*", u"", u"", 60, u"", BanID); }},
-        LineCase{"BanAddUidOnly", "banadd uid=abc= time=60 banreason=x",
-                 [](TQuorvelTS3& C) { C.BanAdd(u"", u"", u"abc=", 60, u"x", BanID); }},
-        LineCase{"BanAddNoPattern", "banadd time=60 banreason=x",
-                 [](TQuorvelTS3& C) { C.BanAdd(u"", u"", u"", 60, u"x", BanID); }},
-        LineCase{"BanDel", "bandel banid=7", [](TQuorvelTS3& C) { C.BanDel(7); }},
-        LineCase{"BanDelAll", "bandelall", [](TQuorvelTS3& C) { C.BanDelAll(); }}),
+            kTokenAndBanID},
+        LineCase{"KeyDelete", [](TQuorvelTS3& C) { C.PrivilegeKeyDelete(u"eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW"); },
+                 "privilegekeydelete token=eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW", kTokenAndBanID},
+        LineCase{"KeyDeleteAlt", [](TQuorvelTS3& C) { C.PrivilegeKeyDeleteAlt(u"a/b"); },
+                 "privilegekeydelete token=a\\/b", kTokenAndBanID},
+        LineCase{"KeyUse", [](TQuorvelTS3& C) { C.PrivilegeKeyUse(u"a/b"); },
+                 "privilegekeyuse token=a\\/b", kTokenAndBanID},
+        LineCase{"KeyUseAlt", [](TQuorvelTS3& C) { C.PrivilegeKeyUseAlt(u"a/b"); },
+                 "privilegekeyuse token=a\\/b", kTokenAndBanID},
+        LineCase{"MessageAdd",
+                 [](TQuorvelTS3& C) { C.MessageAdd(u"oHhi9WzXLNEFQOwAu4JYKGU+C+c=", u"Hi", u"See you|:)"); },
+                 "messageadd cluid=oHhi9WzXLNEFQOwAu4JYKGU+C+c= subject=Hi message=See\\syou\\p:)", kTokenAndBanID},
+        LineCase{"MessageDel", [](TQuorvelTS3& C) { C.MessageDel(4); }, "messagedel msgid=4", kTokenAndBanID},
+        LineCase{"MessageFlagRead", [](TQuorvelTS3& C) { C.MessageUpdateFlag(4, true); },
+                 "messageupdateflag msgid=4 flag=1", kTokenAndBanID},
+        LineCase{"MessageFlagUnread", [](TQuorvelTS3& C) { C.MessageUpdateFlag(4, false); },
+                 "messageupdateflag msgid=4 flag=0", kTokenAndBanID},
+        LineCase{"ComplainListAll", [](TQuorvelTS3& C) { C.ComplainListAll(Complaints); },
+                 "complainlist", kTokenAndBanID},
+        LineCase{"ComplainListMinusOne", [](TQuorvelTS3& C) { C.ComplainList(-1, Complaints); },
+                 "complainlist", kTokenAndBanID},
+        LineCase{"ComplainListNegative", [](TQuorvelTS3& C) { C.ComplainList(INT64_MIN, Complaints); },
+                 "complainlist", kTokenAndBanID},
+        LineCase{"ComplainListZero", [](TQuorvelTS3& C) { C.ComplainList(0, Complaints); },
+                 "complainlist tcldbid=0", kTokenAndBanID},
+        LineCase{"ComplainAdd", [](TQuorvelTS3& C) { C.ComplainAdd(2, u"Bad guy!"); },
+                 "complainadd tcldbid=2 message=Bad\\sguy!", kTokenAndBanID},
+        LineCase{"ComplainDelAll", [](TQuorvelTS3& C) { C.ComplainDelAll(2); },
+                 "complaindelall tcldbid=2", kTokenAndBanID},
+        LineCase{"ComplainDel", [](TQuorvelTS3& C) { C.ComplainDel(2, 56); },
+                 "complaindel tcldbid=2 fcldbid=56", kTokenAndBanID},
+        LineCase{"BanAddAll", [](TQuorvelTS3& C) { C.BanAdd(u"1.2.3.4", u"bot", u"abc=", 0, u"spam", BanID); },
+                 "banadd ip=1.2.3.4 name=bot uid=abc= time=0 banreason=spam", kTokenAndBanID},
+        LineCase{"BanAddNameOnly", [](TQuorvelTS3& C) { C.BanAdd(u"", u"bot", u"", 600, u"spam", BanID); },
+                 "banadd name=bot time=600 banreason=spam", kTokenAndBanID},
+        LineCase{"BanAddIpOnly", [](TQuorvelTS3& C) { C.BanAdd(u"10.0.0.*", u"", u"", 60, u"", BanID); },
+                 "banadd ip=10.0.0.* time=60 banreason=", kTokenAndBanID},
+        LineCase{"BanAddUidOnly", [](TQuorvelTS3& C) { C.BanAdd(u"", u"", u"abc=", 60, u"x", BanID); },
+                 "banadd uid=abc= time=60 banreason=x", kTokenAndBanID},
+        LineCase{"BanAddNoPattern", [](TQuorvelTS3& C) { C.BanAdd(u"", u"", u"", 60, u"x", BanID); },
+                 "banadd time=60 banreason=x", kTokenAndBanID},
+        LineCase{"BanDel", [](TQuorvelTS3& C) { C.BanDel(7); }, "bandel banid=7", kTokenAndBanID},
+        LineCase{"BanDelAll", [](TQuorvelTS3& C) { C.BanDelAll(); }, "bandelall", kTokenAndBanID}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- The records read ----

@@ -1,8 +1,6 @@
 // The permission catalogue: the lines on the wire and the records read.
 #include <gmock/gmock.h>
 
-#include <functional>
-
 #include "tests/QueryTest.h"
 
 namespace quorvel::testing {
@@ -20,27 +18,13 @@ const std::string kRefused = "error id=2568 msg=insufficient\\sclient\\spermissi
 
 // ---- Lines ----
 
-struct LineCase {
-  const char* Name;
-  std::function<void(TQuorvelTS3&)> Call;
-  std::string Line;
-  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class PermissionCatalogueLineTest : public PermissionCatalogueCommandsTest, public ::testing::WithParamInterface<LineCase> {};
-
-TEST_P(PermissionCatalogueLineTest, SendsTheLine) {
-  Server.Expect(GetParam().Line, kOk);
-  GetParam().Call(*Client);
-}
-
 TPermissionListResponse UnusedList;
 TPermIDGetByNameResponse UnusedIds;
 TPermOverviewResponse UnusedOverview;
 TPermFindResponse UnusedFind;
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, PermissionCatalogueLineTest,
+    PermissionCatalogueCommands, LineTest,
     ::testing::Values(
         LineCase{"PermissionList", [](TQuorvelTS3& C) { C.PermissionList(false, UnusedList); }, "permissionlist"},
         LineCase{"PermissionListNew", [](TQuorvelTS3& C) { C.PermissionList(true, UnusedList); },

@@ -22,22 +22,8 @@ TGenericPermListResponse Unused;
 
 // ---- The line of every form, per holder kind ----
 
-struct LineCase {
-  const char* Name;
-  std::function<void(TQuorvelTS3&)> Call;
-  std::string Line;
-  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class PermissionLineTest : public PermissionCommandsTest, public ::testing::WithParamInterface<LineCase> {};
-
-TEST_P(PermissionLineTest, SendsTheLine) {
-  Server.Expect(GetParam().Line, kOk);
-  GetParam().Call(*Client);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    ServerGroup, PermissionLineTest,
+    PermissionServerGroup, LineTest,
     ::testing::Values(
         LineCase{"AddPermsSendValueNegatedSkip",
                  [](TQuorvelTS3& C) {
@@ -62,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return Info.param.Name; });
 
 INSTANTIATE_TEST_SUITE_P(
-    ServerGroupAuto, PermissionLineTest,
+    PermissionServerGroupAuto, LineTest,
     ::testing::Values(LineCase{"AddPermSendsTheGroupType",
                                [](TQuorvelTS3& C) { C.ServerGroupAutoAddPerm(45, 8, 1, false, true); },
                                "servergroupautoaddperm sgtype=45 permid=8 permvalue=1 permnegated=0 permskip=1"},
@@ -83,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return Info.param.Name; });
 
 INSTANTIATE_TEST_SUITE_P(
-    ChannelGroup, PermissionLineTest,
+    PermissionChannelGroup, LineTest,
     ::testing::Values(LineCase{"AddPermsSendValueOnly",
                                [](TQuorvelTS3& C) {
                                  C.ChannelGroupAddPerms(8, Ids{1, 2}, Ids{75, 0});
@@ -98,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return Info.param.Name; });
 
 INSTANTIATE_TEST_SUITE_P(
-    Channel, PermissionLineTest,
+    PermissionChannel, LineTest,
     ::testing::Values(LineCase{"AddPermsSendValueOnly", [](TQuorvelTS3& C) { C.ChannelAddPerms(5, Ids{3}, Ids{-1}); },
                                "channeladdperm cid=5 permid=3 permvalue=-1"},
                       LineCase{"AddPerm", [](TQuorvelTS3& C) { C.ChannelAddPerm(5, 3, -1); },
@@ -112,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return Info.param.Name; });
 
 INSTANTIATE_TEST_SUITE_P(
-    Client, PermissionLineTest,
+    PermissionClient, LineTest,
     ::testing::Values(
         LineCase{"AddPermsSendValueAndSkip",
                  [](TQuorvelTS3& C) {
@@ -133,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return Info.param.Name; });
 
 INSTANTIATE_TEST_SUITE_P(
-    ChannelClient, PermissionLineTest,
+    PermissionChannelClient, LineTest,
     ::testing::Values(LineCase{"AddPermsSendValueOnly",
                                [](TQuorvelTS3& C) {
                                  C.ChannelClientAddPerms(2, 9, Ids{5, 6}, Ids{1, 0});

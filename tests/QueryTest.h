@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 
 #include "platform/TextEncoding.h"
 #include "query/QuorvelTS3A.h"
@@ -42,5 +45,46 @@ class BasicQueryTest : public ::testing::Test {
 };
 
 using QueryTest = BasicQueryTest<>;
+
+// A table row: the call, the exact line it must put on the wire, and the reply
+// the server answers with. The call checks what it gets back itself (the record
+// read, the error raised).
+struct LineCase {
+  const char* Name;
+  std::function<void(TQuorvelTS3&)> Call;
+  std::string Line;
+  std::string Reply = kOk;
+  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+// The fixture for LineCase tables. TEST_P(LineTest, SendsTheLine) (LineTest.cpp)
+// runs every row; a family instantiates it under its own prefix:
+//   INSTANTIATE_TEST_SUITE_P(ChannelCommands, LineTest, ::testing::Values(...),
+//                            [](const auto& Info) { return Info.param.Name; });
+// Derive from it for further checks over a table of rows.
+class LineTest : public QueryTest, public ::testing::WithParamInterface<LineCase> {
+ protected:
+  // Scripts the row's line and reply, then makes the call.
+  void Exchange() {
+    Server.Expect(GetParam().Line, GetParam().Reply);
+    GetParam().Call(*Client);
+  }
+};
+
+// A call for an error row: hands the operation a copy of Stale, expects
+// TTS3Error and the record unchanged.
+template <class Record, class Operation>
+std::function<void(TQuorvelTS3&)> Untouched(Record Stale, Operation Op) {
+  return [Stale, Op](TQuorvelTS3& C) {
+    Record Response = Stale;
+    EXPECT_THROW(Op(C, Response), TTS3Error);
+    EXPECT_EQ(Response, Stale);
+  };
+}
+
+template <class Record>
+std::function<void(TQuorvelTS3&)> Untouched(Record Stale, void (TQuorvelTS3::*Op)(Record&)) {
+  return Untouched(std::move(Stale), [Op](TQuorvelTS3& C, Record& R) { (C.*Op)(R); });
+}
 
 }  // namespace quorvel::testing

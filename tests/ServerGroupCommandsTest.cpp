@@ -1,8 +1,6 @@
 // Server groups: the lines on the wire and the records read from the replies.
 #include <gmock/gmock.h>
 
-#include <functional>
-
 #include "tests/QueryTest.h"
 
 namespace quorvel::testing {
@@ -16,22 +14,8 @@ const std::string kNoSuchGroup = "error id=2560 msg=invalid\\sgroupID\n\r";
 
 // ---- Lines of the commands answered by their error line alone ----
 
-struct LineCase {
-  const char* Name;
-  std::function<void(TQuorvelTS3&)> Call;
-  std::string Line;
-  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class ServerGroupLineTest : public ServerGroupCommandsTest, public ::testing::WithParamInterface<LineCase> {};
-
-TEST_P(ServerGroupLineTest, SendsTheLine) {
-  Server.Expect(GetParam().Line, kOk);
-  GetParam().Call(*Client);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Commands, ServerGroupLineTest,
+    ServerGroupCommands, LineTest,
     ::testing::Values(
         LineCase{"DelWithoutForceStillSendsIt", [](TQuorvelTS3& C) { C.ServerGroupDel(12, false); },
                  "servergroupdel sgid=12 force=0"},

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "tests/QueryTest.h"
-#include "tests/RecordErrorCase.h"
 
 namespace quorvel::testing {
 namespace {
@@ -353,23 +352,24 @@ Record Stale() {
   return R;
 }
 
-class ServerInfoErrorTest : public ServerInfoCommandsTest, public ::testing::WithParamInterface<RecordErrorCase> {};
+const std::string kInvalidServer = Reply({"error id=1024 msg=invalid\\sserverID"});
 
-TEST_P(ServerInfoErrorTest, ErrorReplyRaisesAndLeavesTheRecord) {
-  Server.Expect(GetParam().Line, Reply({"error id=1024 msg=invalid\\sserverID"}));
-  GetParam().Call(*Client);
-}
+class ServerInfoErrorTest : public LineTest {};
+
+TEST_P(ServerInfoErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, ServerInfoErrorTest,
     ::testing::Values(
-        RecordErrorCase{"ServerInfo", "serverinfo", Untouched(Stale<TServerInfoResponse>(), &TQuorvelTS3::ServerInfo)},
-        RecordErrorCase{"KickBan", "serverinfo",
-                        Untouched(Stale<TServerInfoKickBanResponse>(), &TQuorvelTS3::ServerInfoKickBan)},
-        RecordErrorCase{"CommandStop", "serverinfo",
-                        Untouched(Stale<TServerInfoCommandStopResponse>(), &TQuorvelTS3::ServerInfoCommandStop)},
-        RecordErrorCase{"CommandBlock", "serverinfo",
-                        Untouched(Stale<TServerInfoCommandBlockResponse>(), &TQuorvelTS3::ServerInfoCommandBlock)}),
+        LineCase{"ServerInfo", Untouched(Stale<TServerInfoResponse>(), &TQuorvelTS3::ServerInfo),
+                 "serverinfo", kInvalidServer},
+        LineCase{"KickBan", Untouched(Stale<TServerInfoKickBanResponse>(), &TQuorvelTS3::ServerInfoKickBan),
+                 "serverinfo", kInvalidServer},
+        LineCase{"CommandStop", Untouched(Stale<TServerInfoCommandStopResponse>(), &TQuorvelTS3::ServerInfoCommandStop),
+                 "serverinfo", kInvalidServer},
+        LineCase{"CommandBlock",
+                 Untouched(Stale<TServerInfoCommandBlockResponse>(), &TQuorvelTS3::ServerInfoCommandBlock),
+                 "serverinfo", kInvalidServer}),
     [](const auto& Info) { return Info.param.Name; });
 
 }  // namespace

@@ -2,10 +2,7 @@
 // passwords, connection info and snapshots, over a real socket.
 #include <gmock/gmock.h>
 
-#include <functional>
-
 #include "tests/QueryTest.h"
-#include "tests/RecordErrorCase.h"
 
 namespace quorvel::testing {
 namespace {
@@ -105,18 +102,10 @@ TEST_F(VirtualServerCommandsTest, ServerIDGetByPortKeepsTheIdsAsText) {
 
 // ---- Commands answered by an error line only ----
 
-struct LineCase {
-  const char* Name;
-  std::function<void(TQuorvelTS3&)> Call;
-  std::string Line;
-  friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class VirtualServerLineTest : public VirtualServerCommandsTest, public ::testing::WithParamInterface<LineCase> {};
+class VirtualServerLineTest : public LineTest {};
 
 TEST_P(VirtualServerLineTest, SendsTheLineAndAcceptsASuccessReply) {
-  Server.Expect(GetParam().Line, kOk);
-  GetParam().Call(*Client);
+  Exchange();
   EXPECT_EQ(Server.Received(), GetParam().Line + "\n\r");
 }
 
@@ -250,37 +239,38 @@ TEST_F(VirtualServerCommandsTest, ServerTempPasswordListReadsEachEntry) {
 
 // ---- Error replies leave the record as it was ----
 
-class VirtualServerRecordErrorTest : public VirtualServerCommandsTest,
-                                     public ::testing::WithParamInterface<RecordErrorCase> {};
+class VirtualServerRecordErrorTest : public LineTest {};
 
-TEST_P(VirtualServerRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) {
-  Server.Expect(GetParam().Line, Reply({kInvalidServer}));
-  GetParam().Call(*Client);
-}
+TEST_P(VirtualServerRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, VirtualServerRecordErrorTest,
     ::testing::Values(
-        RecordErrorCase{"ServerList", "serverlist -uid",
-                        Untouched(StaleServerList(),
-                                  [](TQuorvelTS3& C, TServerListResponse& R) {
-                                    C.ServerList(true, false, false, false, R);
-                                  })},
-        RecordErrorCase{"ServerIDGetByPort", "serveridgetbyport virtualserver_port=1",
-                        Untouched(TServerIDGetByPortResponse{{u"9"}},
-                                  [](TQuorvelTS3& C, TServerIDGetByPortResponse& R) { C.ServerIDGetByPort(1, R); })},
-        RecordErrorCase{"ServerCreate", "servercreate virtualserver_name=x",
-                        Untouched(TServerCreateResponse{7, 8, u"old"},
-                                  [](TQuorvelTS3& C, TServerCreateResponse& R) {
-                                    C.ServerCreate({u"virtualserver_name"}, {u"x"}, R);
-                                  })},
-        RecordErrorCase{"ServerRequestConnectionInfo", "serverrequestconnectioninfo",
-                        Untouched(TServerRequestConnectionInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
-                                                                       1.5, 2.5},
-                                  &TQuorvelTS3::ServerRequestConnectionInfo)},
-        RecordErrorCase{"ServerTempPasswordList", "servertemppasswordlist",
-                        Untouched(TServerTempPasswordListResponse{{u"n"}, {u"u"}, {u"d"}, {u"p"}, {1}, {2}, {3}},
-                                  &TQuorvelTS3::ServerTempPasswordList)}),
+        LineCase{"ServerList",
+                 Untouched(StaleServerList(),
+                           [](TQuorvelTS3& C, TServerListResponse& R) {
+                             C.ServerList(true, false, false, false, R);
+                           }),
+                 "serverlist -uid", Reply({kInvalidServer})},
+        LineCase{"ServerIDGetByPort",
+                 Untouched(TServerIDGetByPortResponse{{u"9"}},
+                           [](TQuorvelTS3& C, TServerIDGetByPortResponse& R) { C.ServerIDGetByPort(1, R); }),
+                 "serveridgetbyport virtualserver_port=1", Reply({kInvalidServer})},
+        LineCase{"ServerCreate",
+                 Untouched(TServerCreateResponse{7, 8, u"old"},
+                           [](TQuorvelTS3& C, TServerCreateResponse& R) {
+                             C.ServerCreate({u"virtualserver_name"}, {u"x"}, R);
+                           }),
+                 "servercreate virtualserver_name=x", Reply({kInvalidServer})},
+        LineCase{"ServerRequestConnectionInfo",
+                 Untouched(TServerRequestConnectionInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                                                                1.5, 2.5},
+                           &TQuorvelTS3::ServerRequestConnectionInfo),
+                 "serverrequestconnectioninfo", Reply({kInvalidServer})},
+        LineCase{"ServerTempPasswordList",
+                 Untouched(TServerTempPasswordListResponse{{u"n"}, {u"u"}, {u"d"}, {u"p"}, {1}, {2}, {3}},
+                           &TQuorvelTS3::ServerTempPasswordList),
+                 "servertemppasswordlist", Reply({kInvalidServer})}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- Snapshots and the read timeout ----
