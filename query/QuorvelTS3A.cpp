@@ -111,9 +111,11 @@ void TQuorvelTS3::ReadResponse() {
     }
   } catch (...) {
     FBusy = false;
+    // Whatever went wrong, the caller learns of it as the reply that did not come;
+    // a log that cannot take the rest changes nothing about that.
     try {
       if (FLog) FLog->Flush();
-    } catch (...) {
+    } catch (const Exception&) {
     }
     throw TTimeoutError();
   }
