@@ -218,14 +218,18 @@ std::u16string Decimal(std::int64_t Value) { return DecimalText(Value); }
 std::u16string Decimal(std::uint64_t Value) { return DecimalText(Value); }
 
 std::optional<std::u16string_view> FindValue(std::u16string_view Key, std::u16string_view Line) {
-  for (std::size_t Pos = Line.find(Key); Pos != std::u16string_view::npos; Pos = Line.find(Key, Pos + 1)) {
-    std::size_t After = Pos + Key.size();
-    if ((Pos == 0 || Line[Pos - 1] == u' ') && After < Line.size() && Line[After] == u'=') {
+  // Only the start of the line and the places after a blank begin an item: try
+  // each in turn, the first match counts.
+  for (std::size_t Start = 0;;) {
+    std::size_t After = Start + Key.size();
+    if (After < Line.size() && Line[After] == u'=' && Line.compare(Start, Key.size(), Key) == 0) {
       std::u16string_view Value = Line.substr(After + 1);
       return Value.substr(0, Value.find(u' '));
     }
+    Start = Line.find(u' ', Start);
+    if (Start == std::u16string_view::npos) return std::nullopt;
+    ++Start;
   }
-  return std::nullopt;
 }
 
 std::u16string ReadString(std::u16string_view Key, std::u16string_view Line) {
