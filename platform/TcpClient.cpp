@@ -104,6 +104,14 @@ struct TcpClient::Socket {
 TcpClient::TcpClient() = default;
 TcpClient::~TcpClient() = default;
 
+std::unique_ptr<TcpClient> TcpClient::InMemory(std::string Bytes) {
+  auto Client = std::make_unique<TcpClient>();
+  Client->input_ = std::move(Bytes);
+  Client->peerClosed_ = true;
+  Client->inMemory_ = true;
+  return Client;
+}
+
 void TcpClient::Connect() {
   namespace msg = messages;
   EnsureSocketsReady();
@@ -189,6 +197,7 @@ void TcpClient::SetReadTimeout(int Milliseconds) { readTimeout_ = Milliseconds >
 
 void TcpClient::Write(std::string_view Bytes) {
   namespace msg = messages;
+  if (inMemory_) return;
   if (!socket_) throw EWriteError(msg::Format(msg::kWriteFailed, {msg::kNotConnected}));
   while (!Bytes.empty()) {
     auto Sent = ::send(socket_->Handle, Bytes.data(), static_cast<int>(Bytes.size()), kSendFlags);

@@ -22,6 +22,11 @@ class TcpClient {
   TcpClient(const TcpClient&) = delete;
   TcpClient& operator=(const TcpClient&) = delete;
 
+  // A connection held in memory, for the fuzz targets and tests that need no
+  // socket: reads are served from Bytes, after which the peer counts as closed;
+  // writes are accepted and discarded. Connect is not called on it.
+  static std::unique_ptr<TcpClient> InMemory(std::string Bytes);
+
   // The host text as given: a name, an IPv4 literal, or "[...]" for IPv6 (the
   // brackets are taken off only where the address is resolved).
   std::u16string Host;
@@ -65,6 +70,7 @@ class TcpClient {
   std::size_t inputPos_ = 0;
   std::size_t inputEnd_ = 0;
   bool peerClosed_ = false;
+  bool inMemory_ = false;
 };
 
 }  // namespace quorvel::platform

@@ -54,6 +54,14 @@ double ParseDecimal(std::u16string_view Text) {
 
 namespace quorvel::codec {
 
+namespace {
+
+// The character of a multi-byte form; U+FFFD for an overlong form of a plain
+// character, which only a plain byte may give.
+char16_t Beyond7Bit(unsigned Code) { return Code < 0x80 ? u'\uFFFD' : static_cast<char16_t>(Code); }
+
+}  // namespace
+
 std::u16string DecodeUtf8(std::string_view Raw) {
   std::u16string Out;
   Out.resize(Raw.size());
@@ -78,11 +86,20 @@ std::u16string DecodeUtf8(std::string_view Raw) {
       continue;
     }
     if (I >= N) break;  // a lead byte at the very end gives nothing
-    if (B1 >= 0xF0 && B1 <= 0xF7 && I + 2 < N) {
+    // A plain byte never continues a form: the form ends before it as U+FFFD, so
+    // a broken character cannot swallow a blank, a "|" or a line end (nor can an
+    // overlong form make one).
+    if (Bytes[I] < 0x80) {
+      *Dest++ = u'\uFFFD';
+      continue;
+    }
+    if (B1 >= 0xF0 && B1 <= 0xF7 && I + 2 < N && Bytes[I + 1] >= 0x80 && Bytes[I + 2] >= 0x80) {
       char32_t Code = ((B1 & 0x07u) << 18) | ((Bytes[I] & 0x3Fu) << 12) | ((Bytes[I + 1] & 0x3Fu) << 6) |
                       (Bytes[I + 2] & 0x3Fu);
       I += 3;
-      if (Code < 0x10000) {
+      if (Code < 0x80) {
+        *Dest++ = u'\uFFFD';
+      } else if (Code < 0x10000) {
         *Dest++ = static_cast<char16_t>(Code);
       } else if (Code <= 0x10FFFF) {
         Code -= 0x10000;
@@ -95,11 +112,15 @@ std::u16string DecodeUtf8(std::string_view Raw) {
     }
     unsigned B2 = Bytes[I++];
     if (B1 < 0xE0 || I >= N) {
-      *Dest++ = static_cast<char16_t>(((B1 & 0x1F) << 6) | (B2 & 0x3F));
+      *Dest++ = Beyond7Bit(((B1 & 0x1F) << 6) | (B2 & 0x3F));
+      continue;
+    }
+    if (Bytes[I] < 0x80) {
+      *Dest++ = u'\uFFFD';
       continue;
     }
     unsigned B3 = Bytes[I++];
-    *Dest++ = static_cast<char16_t>(((B1 & 0x0F) << 12) | ((B2 & 0x3F) << 6) | (B3 & 0x3F));
+    *Dest++ = Beyond7Bit(((B1 & 0x0F) << 12) | ((B2 & 0x3F) << 6) | (B3 & 0x3F));
   }
   Out.resize(static_cast<std::size_t>(Dest - Out.data()));
   return Out;

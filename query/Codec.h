@@ -25,6 +25,11 @@ namespace quorvel::codec {
 
 // Raw reply bytes to UTF-16: one-, two- and three-byte forms without validation
 // (a lead byte at the very end gives nothing), four-byte forms as surrogate pairs.
+// Characters below 0x80 come only from bytes below 0x80, so broken or hostile
+// bytes cannot change a reply's blanks, "|", "=" or line ends: such a byte is
+// never taken as a continuation byte (a form cut short by one ends as U+FFFD and
+// the byte is decoded on its own), and an overlong form of a character below
+// 0x80 gives U+FFFD.
 std::u16string DecodeUtf8(std::string_view Raw);
 
 std::u16string Escape(std::u16string_view Text);

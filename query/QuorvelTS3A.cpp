@@ -53,6 +53,10 @@ TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool Us
   SetTimeout(kDefaultTimeoutMs);
 }
 
+TQuorvelTS3::TQuorvelTS3(std::unique_ptr<TcpClient> Client) : FClient(std::move(Client)) {
+  SetTimeout(kDefaultTimeoutMs);
+}
+
 TQuorvelTS3::~TQuorvelTS3() = default;
 
 void TQuorvelTS3::Release() { delete this; }

@@ -806,6 +806,10 @@ class TQuorvelTS3 {
   static std::u16string BuiltinPermName(std::int64_t PermID);
 
  protected:
+  // Talks through Client as given, which counts as connected (the fuzz targets
+  // pass an in-memory connection); no log, read timeout 5000 ms.
+  explicit TQuorvelTS3(std::unique_ptr<quorvel::platform::TcpClient> Client);
+
   // Sends Line, waits for the reply and checks its error line.
   void Execute(const std::u16string& Line);
   // The entries of the last reply's data line.

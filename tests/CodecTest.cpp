@@ -29,8 +29,14 @@ TEST(DecodeUtf8Test, DecodesEachFormAsTheWireGivesIt) {
            {"\xF0\x9F\x98\x80", u"\U0001F600"},        // four bytes: one surrogate pair
            {"a\xC3", u"a"},                            // a lead byte at the end gives nothing
            {"\xE2\x82", u"\u0082"},                    // a three-byte lead with one byte after it
-           {"\x80\x41", u"\u0001"},                    // a continuation byte in lead position pairs up
-           {"\xC0\xAF", u"/"},                         // overlong forms are taken as they are
+           {"\x80\x41", u"\uFFFDA"},                   // a plain byte never continues a form
+           {"\xC3 x", u"\uFFFD x"},
+           {"\xE2\x82|", u"\uFFFD|"},
+           {"\xF0\x9F\n\r", u"\uFFFD\n\r"},
+           {"\xF0\x9F\x98\n", u"\u07D8\n"},
+           {"\xC0\xAF", u"\uFFFD"},                    // an overlong plain character is refused
+           {"\xE0\x80\x8A\xF0\x80\x80\xA0", u"\uFFFD\uFFFD"},
+           {"\xE0\x82\xA9", u"\u00A9"},                 // other overlong forms are taken as they are
            {"\xF0\x9F\x98", u"\u07D8"},                // a four-byte lead cut short: the three-byte rule
            {"\xF4\x90\x80\x80", u"\uFFFD"},            // beyond U+10FFFF
            {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -98,9 +99,9 @@ FakeQueryServer::~FakeQueryServer() {
   CloseSocket(listener_);
 }
 
-void FakeQueryServer::Expect(std::string Line, std::string Reply, Fault How) {
+void FakeQueryServer::Expect(std::string Line, std::string Reply, Fault How, std::size_t Cut) {
   std::lock_guard Lock(mutex_);
-  script_.push_back({std::move(Line), std::move(Reply), How});
+  script_.push_back({std::move(Line), std::move(Reply), How, Cut});
 }
 
 void FakeQueryServer::Push(std::string Bytes) {
@@ -192,6 +193,7 @@ void FakeQueryServer::Answer(SocketHandle Connection, const std::string& Line, b
     return;
   }
   const std::string& Bytes = Next.Reply;
+  const std::size_t Cut = Next.Cut == kHalf ? Bytes.size() / 2 : std::min(Next.Cut, Bytes.size());
   switch (Next.How) {
     case Fault::None:
       SendAll(Connection, Bytes);
@@ -202,10 +204,10 @@ void FakeQueryServer::Answer(SocketHandle Connection, const std::string& Line, b
     case Fault::NoReply:
       break;
     case Fault::StallMidReply:
-      SendAll(Connection, std::string_view(Bytes).substr(0, Bytes.size() / 2));
+      SendAll(Connection, std::string_view(Bytes).substr(0, Cut));
       break;
     case Fault::CloseMidReply:
-      SendAll(Connection, std::string_view(Bytes).substr(0, Bytes.size() / 2));
+      SendAll(Connection, std::string_view(Bytes).substr(0, Cut));
       [[fallthrough]];
     case Fault::Close:
       ::shutdown(Connection, kShutdownBoth);

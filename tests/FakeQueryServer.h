@@ -22,8 +22,8 @@ enum class Fault {
   None,           // the whole reply at once
   ByteByByte,     // one byte per send
   NoReply,        // nothing; the connection stays open
-  StallMidReply,  // the first half of the reply, then nothing
-  CloseMidReply,  // the first half of the reply, then the connection closes
+  StallMidReply,  // the first half of the reply (or its first Cut bytes), then nothing
+  CloseMidReply,  // the first half of the reply (or its first Cut bytes), then the connection closes
   Close,          // no reply; the connection closes
 };
 
@@ -49,7 +49,9 @@ class FakeQueryServer {
   std::uint16_t Port() const { return port_; }
 
   // The next line expected (without its LF CR, as UTF-8) and what to answer.
-  void Expect(std::string Line, std::string Reply, Fault How = Fault::None);
+  // Cut, when given, is where StallMidReply and CloseMidReply cut the reply.
+  static constexpr std::size_t kHalf = static_cast<std::size_t>(-1);
+  void Expect(std::string Line, std::string Reply, Fault How = Fault::None, std::size_t Cut = kHalf);
   // Sends bytes on the open connection now, unasked.
   void Push(std::string Bytes);
   // Closes the open connection.
@@ -81,6 +83,7 @@ class FakeQueryServer {
     std::string Line;
     std::string Reply;
     Fault How;
+    std::size_t Cut;
   };
   void Run();
   void Serve(SocketHandle Connection);

@@ -1,0 +1,316 @@
+// Fault injection: a peer that closes, falls silent, garbles, floods or chatters
+// in the middle of an exchange. Every exchange ends in a correct result or in
+// the documented exception within the read timeout, and the next command on the
+// same object either works or raises at once; none hangs.
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/QueryTest.h"
+
+namespace quorvel::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr int kShortTimeoutMs = 200;
+
+const std::string kClientListLine =
+    "clientlist -uid -away -voice -times -groups -info -icon -country -ip -badges";
+
+// A notification as a ClientQuery interface sends it unasked.
+const std::string kNotification =
+    Reply({"notifycliententerview schandlerid=1 cfid=0 ctid=21 reasonid=0 clid=9 client_nickname=Late\\sComer"});
+
+// A real client's answer to kClientListLine (two clients) behind a notification:
+// three lines.
+const std::string kClientListReply =
+    kNotification +
+    Reply({"clid=1 cid=21 client_database_id=2 client_nickname=YellowPhoenix18 client_type=0 client_away=0 "
+           "client_away_message client_flag_talking=0 client_input_muted=0 client_output_muted=0 "
+           "client_input_hardware=1 client_output_hardware=1 client_talk_power=75 client_is_talker=0 "
+           "client_is_priority_speaker=1 client_is_recording=0 client_is_channel_commander=0 "
+           "client_unique_identifier=ay8vcnnYGyb9kx3o1ceuIUxnKxs= client_servergroups=6,10,12,15 "
+           "client_channel_group_id=5 client_channel_group_inherited_channel_id=21 "
+           "client_version=3.0.14\\s[Build:\\s1394624943] client_platform=Windows client_idle_time=309 "
+           "client_created=1442481635 client_lastconnected=1443104347 client_icon_id=0 client_country=DE "
+           "connection_client_ip=91.189.38.157 "
+           "client_badges=overwolf=0:badges=94ec66de-5940-4e38-b002-970df0cf6c94,62444179-0d99-42ba-a45c-c6b1557d079a"
+           "|clid=2 cid=17 client_database_id=85 client_nickname=Noah\\sK. client_type=0 client_away=1 "
+           "client_away_message=brb client_flag_talking=0 client_input_muted=1 client_output_muted=1 "
+           "client_input_hardware=0 client_output_hardware=1 client_talk_power=1 client_is_talker=0 "
+           "client_is_priority_speaker=0 client_is_recording=0 client_is_channel_commander=0 "
+           "client_unique_identifier=C+\\/0uY0e8uQ4l6QQ7U5+l5nsXA4= client_servergroups=365,514 "
+           "client_channel_group_id=8 client_channel_group_inherited_channel_id=17 "
+           "client_version=3.1.8\\s[Build:\\s1516614607] client_platform=Linux client_idle_time=101706314 "
+           "client_created=1451619296 client_lastconnected=1452154247 client_icon_id=0 client_country=PL "
+           "connection_client_ip=91.189.38.158 client_badges=overwolf=1",
+           "error id=0 msg=ok"});
+
+const std::string kVersionReply = Reply({"version=3.13.7 build=1655727713 platform=Linux", "error id=0 msg=ok"});
+const TVersionResponse kVersion{u"3.13.7", 1655727713, u"Linux"};
+
+void ReadClientList(TQuorvelTS3& Client, TClientListResponse& Response) {
+  Client.ClientList(true, true, true, true, true, true, true, true, true, true, Response);
+}
+
+// The next command on a connection the peer has closed raises at once: the
+// connection is gone (TTimeoutError), or the write finds it gone (EWriteError).
+void NextCommandRaises(TQuorvelTS3& Client) {
+  TVersionResponse Version;
+  try {
+    Client.Version(Version);
+    ADD_FAILURE() << "a command on a closed connection returned";
+  } catch (const TTimeoutError&) {
+  } catch (const EWriteError&) {
+  }
+  EXPECT_EQ(Version, TVersionResponse{});
+}
+
+// ---- The peer closes the connection ----
+
+TEST(FaultInjectionTest, PeerClosingAfterAnyByteOfAReplyEndsInTheResultOrTTimeoutError) {
+  FakeQueryServer Server;
+  TClientListResponse Full;
+  {
+    TProbe Client(u"127.0.0.1", Server.Port(), false);
+    Server.Expect(kClientListLine, kClientListReply);
+    ReadClientList(Client, Full);
+  }
+  ASSERT_THAT(Full.client_nickname, ElementsAre(u"YellowPhoenix18", u"Noah K."));
+
+  // One connection per cut: the peer sends the first Cut bytes, then closes.
+  for (std::size_t Cut = 0; Cut <= kClientListReply.size(); ++Cut) {
+    SCOPED_TRACE("closed after byte " + std::to_string(Cut));
+    TProbe Client(u"127.0.0.1", Server.Port(), false);
+    Client.SetTimeout(kShortTimeoutMs);
+    Server.Expect(kClientListLine, kClientListReply, Fault::CloseMidReply, Cut);
+    TClientListResponse Response;
+    if (Cut < kClientListReply.size()) {
+      EXPECT_THROW(ReadClientList(Client, Response), TTimeoutError);
+      EXPECT_EQ(Response, TClientListResponse{});
+    } else {
+      ReadClientList(Client, Response);
+      EXPECT_EQ(Response, Full);
+    }
+    EXPECT_FALSE(Client.FBusy);
+    NextCommandRaises(Client);
+  }
+  EXPECT_EQ(Server.Pending(), 0u);
+}
+
+class FaultInjectionQueryTest : public QueryTest {
+ protected:
+  void SetUp() override {
+    QueryTest::SetUp();
+    Client->SetTimeout(kShortTimeoutMs);
+  }
+};
+
+TEST_F(FaultInjectionQueryTest, PeerClosingWhileIdleFailsTheNextCommandAtOnce) {
+  Server.Expect("version", kVersionReply);
+  TVersionResponse Version;
+  Client->Version(Version);
+  EXPECT_EQ(Version, kVersion);
+  Server.Drop();
+  NextCommandRaises(*Client);
+  NextCommandRaises(*Client);
+}
+
+// ---- The peer falls silent ----
+
+// Where the reply stops: nothing at all, inside the notification, inside the
+// data line, right after the data line, inside the error line, one byte short.
+class SilentPeerTest : public FaultInjectionQueryTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SilentPeerTest, ReplyStoppingEndsInTTimeoutErrorAndTheNextCommandWorks) {
+  Server.Expect(kClientListLine, kClientListReply, Fault::StallMidReply, GetParam());
+  TClientListResponse Response;
+  EXPECT_THROW(ReadClientList(*Client, Response), TTimeoutError);
+  EXPECT_EQ(Response, TClientListResponse{});
+  EXPECT_FALSE(Client->FBusy);
+
+  Server.Expect("version", kVersionReply);
+  TVersionResponse Version;
+  Client->Version(Version);
+  EXPECT_EQ(Version, kVersion);
+}
+
+const std::size_t kDataLineEnd = kClientListReply.find("\n\rerror") + 2;
+INSTANTIATE_TEST_SUITE_P(Cuts, SilentPeerTest,
+                         ::testing::Values(0, 10, kNotification.size() + 40, kDataLineEnd, kDataLineEnd + 3,
+                                           kClientListReply.size() - 1));
+
+TEST_F(FaultInjectionQueryTest, NoReplyAtAllEndsInTTimeoutErrorAndTheNextCommandWorks) {
+  Server.Expect("version", "", Fault::NoReply);
+  TVersionResponse Version;
+  EXPECT_THROW(Client->Version(Version), TTimeoutError);
+  Server.Expect("version", kVersionReply);
+  Client->Version(Version);
+  EXPECT_EQ(Version, kVersion);
+}
+
+// ---- Bytes that are not UTF-8 ----
+
+struct BrokenBytesCase {
+  const char* Name;
+  std::string Nickname;  // the first client's nickname on the wire
+  std::u16string Read;   // as the record gets it
+  friend void PrintTo(const BrokenBytesCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class BrokenBytesTest : public FaultInjectionQueryTest, public ::testing::WithParamInterface<BrokenBytesCase> {};
+
+// A character cut short or a stray byte spoils at most the value that holds it:
+// the blanks, "|" and line ends around it keep the reply's shape.
+TEST_P(BrokenBytesTest, SpoilOnlyTheirOwnValue) {
+  const BrokenBytesCase& Case = GetParam();
+  Server.Expect("clientlist", Reply({"clid=1 client_nickname=" + Case.Nickname + " client_type=0|clid=2 "
+                                     "client_nickname=Noah\\sK. client_type=1",
+                                     "error id=0 msg=ok"}));
+  TClientListResponse Response;
+  Client->ClientList(false, false, false, false, false, false, false, false, false, false, Response);
+  EXPECT_THAT(Response.clid, ElementsAre(1, 2));
+  EXPECT_THAT(Response.client_nickname, ElementsAre(Case.Read, u"Noah K."));
+  EXPECT_THAT(Response.client_type, ElementsAre(false, true));
+
+  Server.Expect("version", kVersionReply);
+  TVersionResponse Version;
+  Client->Version(Version);
+  EXPECT_EQ(Version, kVersion);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, BrokenBytesTest,
+    ::testing::Values(BrokenBytesCase{"TwoByteFormCutShort", "Ann\xC3", u"Ann\uFFFD"},
+                      BrokenBytesCase{"ThreeByteFormCutShort", "Ann\xE2\x82", u"Ann\uFFFD"},
+                      BrokenBytesCase{"FourByteFormCutShort", "Ann\xF0\x9F\x98", u"Ann\u07D8"},
+                      BrokenBytesCase{"StrayContinuationByte", "A\x80nn", u"A\uFFFDnn"},
+                      BrokenBytesCase{"ByteFF", "Ann\xFF", u"Ann\uFFFD"},
+                      BrokenBytesCase{"OverlongSlash", "A\xC0\xAFnn", u"A\uFFFDnn"},
+                      // An overlong blank must not split the value and add a key of the peer's.
+                      BrokenBytesCase{"OverlongBlank", "A\xC0\xA0" "client_type=1", u"A\uFFFDclient_type=1"},
+                      BrokenBytesCase{"OverlongBar", "A\xC1\xBC" "clid=9", u"A\uFFFDclid=9"}),
+    [](const auto& Info) { return Info.param.Name; });
+
+// A broken character right before a line end must not swallow it: the data line
+// and the error line stay two lines, so an error still raises and data still reads.
+TEST_F(FaultInjectionQueryTest, BrokenCharacterBeforeALineEndKeepsTheLinesApart) {
+  Server.Expect("clientlist", Reply({"clid=1 client_nickname=Ann\xE2", "error id=0 msg=ok"}));
+  TClientListResponse Response;
+  Client->ClientList(false, false, false, false, false, false, false, false, false, false, Response);
+  EXPECT_THAT(Response.client_nickname, ElementsAre(u"Ann\uFFFD"));
+
+  Server.Expect("version", Reply({"version=3.13.7 build=1655727713 platform=Linux\xC3", "error id=0 msg=ok"}));
+  TVersionResponse Version;
+  Client->Version(Version);
+  EXPECT_EQ(Version, (TVersionResponse{u"3.13.7", 1655727713, u"Linux\uFFFD"}));
+
+  Server.Expect("logout", Reply({"error id=1796 msg=currently\\snot\\spossible\xE2\x82"}));
+  try {
+    Client->Logout();
+    ADD_FAILURE() << "an error reply was taken for success";
+  } catch (const TTS3Error& Error) {
+    EXPECT_EQ(Error.Error.msg, u"currently not possible\uFFFD");
+  }
+}
+
+// ---- Replies of tens of megabytes ----
+
+TEST_F(FaultInjectionQueryTest, SnapshotOfFortyMegabytesArrivesWhole) {
+  std::string Snapshot(40u << 20, 'x');
+  for (std::size_t I = 0; I < Snapshot.size(); I += 4096) Snapshot[I] = '|';
+  Server.Expect("serversnapshotcreate", Reply({Snapshot, "error id=0 msg=ok"}));
+  std::u16string Data = Client->ServerSnapshotCreate(false);
+  ASSERT_EQ(Data.size(), Snapshot.size());
+  EXPECT_EQ(Data.substr(0, 5), u"|xxxx");
+
+  Server.Expect("version", kVersionReply);
+  TVersionResponse Version;
+  Client->Version(Version);
+  EXPECT_EQ(Version, kVersion);
+}
+
+TEST_F(FaultInjectionQueryTest, ClientListOfTwoHundredThousandEntriesReadsEveryEntry) {
+  constexpr std::int64_t kClients = 200000;
+  std::string Data;
+  for (std::int64_t Id = 1; Id <= kClients; ++Id) {
+    if (Id > 1) Data += '|';
+    std::string N = std::to_string(Id);
+    Data += "clid=" + N + " cid=1 client_database_id=" + N + " client_nickname=Client\\s" + N + " client_type=0";
+  }
+  ASSERT_GT(Data.size(), 10u << 20);
+  Server.Expect("clientlist", Reply({Data, "error id=0 msg=ok"}));
+  TClientListResponse Response;
+  Client->ClientList(false, false, false, false, false, false, false, false, false, false, Response);
+  ASSERT_EQ(Response.clid.size(), static_cast<std::size_t>(kClients));
+  EXPECT_EQ(Response.clid.back(), kClients);
+  EXPECT_EQ(Response.client_nickname.back(), u"Client 200000");
+}
+
+// ---- Greeting and notification lines at any point ----
+
+enum class Where { AheadOfTheReply, BehindTheReply, BetweenCommands };
+
+struct ChatterCase {
+  const char* Name;
+  std::string Chatter;
+  Where At;
+  friend void PrintTo(const ChatterCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class ChatterTest : public FaultInjectionQueryTest, public ::testing::WithParamInterface<ChatterCase> {};
+
+// Unasked lines that come ahead of a reply land in its lines ahead of the data
+// line; the reply's last two lines stay its own. Lines behind a reply wait for
+// the next exchange.
+TEST_P(ChatterTest, LeavesEveryResultAndErrorAsTheRepliesSay) {
+  const ChatterCase& Case = GetParam();
+  const std::string WhoAmI = Reply({"virtualserver_status=online virtualserver_id=1 client_id=7 "
+                                    "client_channel_id=2 client_nickname=serveradmin client_database_id=1",
+                                    "error id=0 msg=ok"});
+  const std::string Refused = Reply({"error id=1796 msg=currently\\snot\\spossible"});
+  auto Around = [&](const std::string& Reply, Where At) {
+    if (At == Where::AheadOfTheReply) return Case.Chatter + Reply;
+    if (At == Where::BehindTheReply) return Reply + Case.Chatter;
+    return Reply;
+  };
+
+  for (int Round = 0; Round < 2; ++Round) {
+    Server.Expect("whoami", Around(WhoAmI, Case.At));
+    TWhoAmIResponse Me;
+    Client->WhoAmI(Me);
+    EXPECT_EQ(Me.client_id, 7);
+    EXPECT_EQ(Me.client_nickname, u"serveradmin");
+    if (Case.At == Where::BetweenCommands) Server.Push(Case.Chatter);
+
+    Server.Expect("version", Around(kVersionReply, Case.At));
+    TVersionResponse Version;
+    Client->Version(Version);
+    EXPECT_EQ(Version, kVersion);
+    if (Case.At == Where::BetweenCommands) Server.Push(Case.Chatter);
+
+    Server.Expect("logout", Around(Refused, Case.At));
+    try {
+      Client->Logout();
+      ADD_FAILURE() << "an error reply was taken for success";
+    } catch (const TTS3Error& Error) {
+      EXPECT_EQ(Error.Error.id, 1796);
+    }
+  }
+  EXPECT_FALSE(Client->FBusy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ChatterTest,
+    ::testing::Values(ChatterCase{"NotificationAhead", kNotification, Where::AheadOfTheReply},
+                      ChatterCase{"NotificationBehind", kNotification, Where::BehindTheReply},
+                      ChatterCase{"NotificationsBetween", kNotification + kNotification, Where::BetweenCommands},
+                      ChatterCase{"ServerQueryGreetingAhead", ServerQueryGreeting(), Where::AheadOfTheReply},
+                      ChatterCase{"ClientQueryGreetingBehind", ClientQueryGreeting(), Where::BehindTheReply},
+                      ChatterCase{"ClientQueryGreetingBetween", ClientQueryGreeting(), Where::BetweenCommands}),
+    [](const auto& Info) { return Info.param.Name; });
+
+}  // namespace
+}  // namespace quorvel::testing
