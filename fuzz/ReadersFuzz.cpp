@@ -83,9 +83,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   double ClientFloat = Client.ReadFloat(Key, Line);
   QUORVEL_FUZZ_CHECK(std::memcmp(&ClientFloat, &Float, sizeof Float) == 0);
 
-  std::vector<std::u16string> Lines = codec::SplitLines(Line);
-  QUORVEL_FUZZ_CHECK(codec::TakeLines(std::u16string(Line)) == Lines);
-  for (const std::u16string& Each : Lines) QUORVEL_FUZZ_CHECK(Each.find_first_of(u"\r\n") == std::u16string::npos);
+  // Reply lines: the same as turning each LF CR into CR LF and then splitting.
+  std::u16string Turned = Line;
+  for (std::size_t I = 0; I + 1 < Turned.size(); ++I) {
+    if (Turned[I] == u'\n' && Turned[I + 1] == u'\r') {
+      std::swap(Turned[I], Turned[I + 1]);
+      ++I;
+    }
+  }
+  std::vector<std::u16string> Lines;
+  std::size_t Start = 0;
+  for (std::size_t I = 0; I < Turned.size(); ++I) {
+    if (Turned[I] != u'\r' && Turned[I] != u'\n') continue;
+    Lines.push_back(Turned.substr(Start, I - Start));
+    if (Turned[I] == u'\r' && I + 1 < Turned.size() && Turned[I + 1] == u'\n') ++I;
+    Start = I + 1;
+  }
+  if (Start < Turned.size()) Lines.push_back(Turned.substr(Start));
+  QUORVEL_FUZZ_CHECK(codec::ReplyLines(Line + u"\n\r") == Lines);
 
   std::vector<std::u16string> Entries = codec::SplitEntries(Line);
   std::u16string Joined;

@@ -107,6 +107,7 @@ TcpClient::~TcpClient() = default;
 std::unique_ptr<TcpClient> TcpClient::InMemory(std::string Bytes) {
   auto Client = std::make_unique<TcpClient>();
   Client->input_ = std::move(Bytes);
+  Client->inputEnd_ = Client->input_.size();
   Client->peerClosed_ = true;
   Client->inMemory_ = true;
   return Client;
