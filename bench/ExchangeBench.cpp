@@ -8,14 +8,11 @@
 // plain receive.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "query/QuorvelTS3A.h"
+#include "bench/PlainReceive.h"
 #include "tests/FakeQueryServer.h"
 
 namespace {
@@ -49,32 +46,7 @@ void Exchange(benchmark::State& State) {
 
 void Receive(benchmark::State& State) {
   const std::string Reply = ListReply(static_cast<std::size_t>(State.range(0)));
-  FakeQueryServer Server;
-  int Socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in Address{};
-  Address.sin_family = AF_INET;
-  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  Address.sin_port = htons(Server.Port());
-  if (::connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0) {
-    State.SkipWithError("connect failed");
-    return;
-  }
-  std::string Buffer(256 * 1024, '\0');
-  for (auto _ : State) {
-    State.PauseTiming();
-    Server.Expect("clientlist", Reply);
-    State.ResumeTiming();
-    ::send(Socket, "clientlist\n\r", 12, MSG_NOSIGNAL);
-    std::size_t Got = 0;
-    while (Got < Reply.size()) {
-      ssize_t N = ::recv(Socket, Buffer.data(), Buffer.size(), 0);
-      if (N <= 0) break;
-      Got += static_cast<std::size_t>(N);
-    }
-    benchmark::DoNotOptimize(Got);
-  }
-  ::close(Socket);
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
+  quorvel::bench::MeasurePlainReceive(State, Reply);
 }
 
 BENCHMARK(Exchange)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
