@@ -83,7 +83,16 @@ FakeQueryServer::FakeQueryServer(std::string Greeting, std::uint16_t Port) : gre
   Address.sin_family = AF_INET;
   Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   Address.sin_port = htons(Port);
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0 || ::listen(listener_, 8) != 0) {
+  // A fixed port that the previous server just closed can take a moment to be
+  // free again.
+  for (int Attempt = 0; ::bind(listener_, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0; ++Attempt) {
+    if (Port == 0 || Attempt == 60) {
+      CloseSocket(listener_);
+      throw std::runtime_error("fake query server: cannot listen on port " + std::to_string(Port));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (::listen(listener_, 8) != 0) {
     CloseSocket(listener_);
     throw std::runtime_error("fake query server: cannot listen on port " + std::to_string(Port));
   }

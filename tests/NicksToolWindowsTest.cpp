@@ -269,17 +269,7 @@ TEST_P(NicksToolWindowsTest, CopiesTheNicknamesOrReportsTheFailure) {
 
   std::optional<FakeQueryServer> Server;
   if (!Case.Script.empty()) {
-    // The port that the previous case's server closed can take a moment to be
-    // free again.
-    for (int Attempt = 0;; ++Attempt) {
-      try {
-        Server.emplace(ClientQueryGreeting(), kClientQueryPort);
-        break;
-      } catch (const std::runtime_error&) {
-        if (Attempt == 60) throw;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    }
+    Server.emplace(ClientQueryGreeting(), kClientQueryPort);
     for (const Step& S : Case.Script) Server->Expect(S.Line, S.Reply);
   }
   SetEnvironmentVariableW(L"QUORVEL_APIKEY", Case.ApiKey.empty() ? nullptr : Wide(Case.ApiKey).c_str());
