@@ -235,12 +235,6 @@ std::string_view TcpClient::WaitForBytes() {
 
 void TcpClient::Consume(std::size_t Count) { inputPos_ += Count; }
 
-std::uint8_t TcpClient::ReadByte() {
-  std::uint8_t Byte = static_cast<std::uint8_t>(WaitForBytes().front());
-  Consume(1);
-  return Byte;
-}
-
 void TcpClient::Close() {
   socket_.reset();
   inputPos_ = inputEnd_ = 0;

@@ -1,6 +1,7 @@
 // The TCP client the query client talks through: one blocking connection with a
-// read timeout, a whole-buffer write and a one-byte read served from an input
-// buffer that is filled from the socket in large chunks.
+// read timeout, a whole-buffer write, and reads served from an input buffer that
+// is filled from the socket in large chunks: the reader looks at what is
+// buffered and consumes exactly the bytes it takes, down to a single byte.
 //
 // Bytes that arrive behind a complete reply stay in that buffer for the next read,
 // so callers see exactly the byte stream the peer sent, in order.
@@ -57,8 +58,6 @@ class TcpClient {
   std::string_view WaitForBytes();
   // Removes the first Count buffered bytes (Count at most what WaitForBytes gave).
   void Consume(std::size_t Count);
-  // One byte: WaitForBytes, then Consume(1).
-  std::uint8_t ReadByte();
 
   void Close();
 
