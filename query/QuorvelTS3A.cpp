@@ -17,32 +17,10 @@ namespace {
 
 constexpr std::int32_t kDefaultTimeoutMs = 5000;
 constexpr std::string_view kLineEnd = "\n\r";   // LF CR, as the query protocol ends its lines
-constexpr std::string_view kErrorLine = "\n\rerror";
-
-// A reply is complete when it ends with LF CR and it either begins with "error "
-// or holds an error line (LF CR followed by "error") somewhere. The tracker sees
-// the reply grow and keeps what it found, so each byte is looked at a bounded
-// number of times however long the reply gets.
-class TCompletionTest {
- public:
-  bool IsComplete(const std::string& Buffer) {
-    if (!errorLineSeen_) {
-      if (Buffer.size() >= 6 && Buffer.compare(0, 6, "error ") == 0) errorLineSeen_ = true;
-      std::size_t From = searchedUpTo_ >= kErrorLine.size() ? searchedUpTo_ - kErrorLine.size() + 1 : 0;
-      if (Buffer.find(kErrorLine, From) != std::string::npos) errorLineSeen_ = true;
-      searchedUpTo_ = Buffer.size();
-    }
-    return errorLineSeen_ && Buffer.ends_with(kLineEnd);
-  }
-
- private:
-  bool errorLineSeen_ = false;
-  std::size_t searchedUpTo_ = 0;
-};
 
 }  // namespace
 
-TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog) {
+TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog) : FReader(ReplyDecoder()) {
   if (UseLog) FLog = std::make_unique<quorvel::TTrafficLog>(quorvel::platform::ProgramDirectory() / "QuorvelTS3.log");
   FClient = std::make_unique<TcpClient>();
   FClient->Host = Host;
@@ -53,7 +31,7 @@ TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool Us
   SetTimeout(kDefaultTimeoutMs);
 }
 
-TQuorvelTS3::TQuorvelTS3(std::unique_ptr<TcpClient> Client) : FClient(std::move(Client)) {
+TQuorvelTS3::TQuorvelTS3(std::unique_ptr<TcpClient> Client) : FClient(std::move(Client)), FReader(ReplyDecoder()) {
   SetTimeout(kDefaultTimeoutMs);
 }
 
@@ -94,27 +72,29 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   if (ShowCursor) quorvel::platform::Screen::SetCursor(0);
 }
 
+quorvel::ReplyReader::Decoder TQuorvelTS3::ReplyDecoder() {
+  return [this](const std::string& Raw) { return DecodeUtf8(Raw); };
+}
+
 void TQuorvelTS3::ReadResponse() {
   FBusy = true;
-  TCompletionTest Completion;
   try {
-    while (FBusy) {
+    while (!FReader.Next(FBuffer, FLines)) {
       // Take the buffered bytes up to the next CR at a time: a reply can only
-      // become complete at a CR, and what follows the reply stays buffered.
+      // end at a CR, and what follows the reply stays in the connection.
       std::string_view Available = FClient->WaitForBytes();
       std::size_t Cr = Available.find('\r');
       std::string_view Piece = Available.substr(0, Cr == std::string_view::npos ? Available.size() : Cr + 1);
-      FBuffer += Piece;
+      FReader.Feed(Piece);
       if (FLog) FLog->Received(Piece);
       FClient->Consume(Piece.size());
-      if (Piece.back() != '\r' || !Completion.IsComplete(FBuffer)) continue;
-
-      FLines = quorvel::codec::ReplyLines(DecodeUtf8(FBuffer));
-      if (FLog) FLog->Flush();
-      FBusy = false;
     }
+    if (FLog) FLog->Flush();
+    FBusy = false;
   } catch (...) {
     FBusy = false;
+    // The part of the reply read so far is of no use to the next exchange.
+    FReader.Clear();
     // Whatever went wrong, the caller learns of it as the reply that did not come;
     // a log that cannot take the rest changes nothing about that.
     try {

@@ -25,6 +25,7 @@
 #include "query/Errors.h"
 #include "query/FixedText.h"
 #include "query/GroupRecords.h"
+#include "query/ReplyReader.h"
 #include "query/ServerRecords.h"
 #include "query/ServiceRecords.h"
 
@@ -817,11 +818,16 @@ class TQuorvelTS3 {
 
   std::unique_ptr<quorvel::platform::TcpClient> FClient;
   std::string FBuffer;                // raw bytes of the last reply, one char per byte
+  quorvel::ReplyReader FReader;       // bytes received and not yet taken as a reply
   std::vector<std::u16string> FLines;  // the last reply's lines, decoded
   std::u16string FLastCommand;         // first word of the last command sent
   bool FBusy = false;
   std::unique_ptr<quorvel::TTrafficLog> FLog;
 
  private:
+  // Feeds the reader from the connection until it holds a complete reply, and
+  // takes that reply into FBuffer and FLines.
   void ReadResponse();
+  // Decodes for the reader through the virtual DecodeUtf8.
+  quorvel::ReplyReader::Decoder ReplyDecoder();
 };
