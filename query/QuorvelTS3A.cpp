@@ -60,9 +60,15 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   const bool ShowCursor = WaitForReply && FWaitCursor != 0;
   if (ShowCursor) quorvel::platform::Screen::SetCursor(FWaitCursor);
   try {
-    if (FLog) FLog->Sent(Wire);
-    FClient->Write(Wire);
-    if (WaitForReply) ReadResponse();
+    WriteLine(Wire);
+    if (WaitForReply) {
+      ReadResponse();
+      if (int Seconds = FloodWaitSeconds()) {
+        std::this_thread::sleep_for(std::chrono::seconds(Seconds));
+        WriteLine(Wire);
+        ReadResponse();
+      }
+    }
   } catch (...) {
     FBusy = false;
     if (ShowCursor) quorvel::platform::Screen::SetCursor(0);
@@ -72,6 +78,66 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   if (ShowCursor) quorvel::platform::Screen::SetCursor(0);
 }
 
+void TQuorvelTS3::WriteLine(const std::string& Wire) {
+  if (auto Delay = FPacer.Delay(std::chrono::steady_clock::now()); Delay > Delay.zero())
+    std::this_thread::sleep_for(Delay);
+  if (FLog) FLog->Sent(Wire);
+  FClient->Write(Wire);
+  FLastSent = std::chrono::steady_clock::now();
+  FPacer.Sent(FLastSent);
+}
+
+int TQuorvelTS3::FloodWaitSeconds() {
+  constexpr std::int64_t kFlooding = 524;
+  constexpr std::uint64_t kLongestWait = 60;  // a peer cannot hold the client for longer
+  if (!FPacer.On() || FLines.empty() || !FLines.back().starts_with(u"error ")) return 0;
+  const std::u16string& ErrorLine = FLines.back();
+  if (quorvel::codec::ReadInt64(u"id", ErrorLine) != kFlooding) return 0;
+  // "please wait 2 seconds": the first number in the text.
+  const std::u16string Extra = quorvel::codec::ReadString(u"extra_msg", ErrorLine);
+  const std::size_t Digits = Extra.find_first_of(u"0123456789");
+  if (Digits == std::u16string::npos) return 1;
+  const std::size_t End = Extra.find_first_not_of(u"0123456789", Digits);
+  const std::u16string_view Number = std::u16string_view(Extra).substr(Digits, End - Digits).substr(0, 6);
+  const std::uint64_t Seconds = ParseUInt64(Number, 1);
+  return static_cast<int>(Seconds < 1 ? 1 : Seconds > kLongestWait ? kLongestWait : Seconds);
+}
+
+void TQuorvelTS3::SetFloodLimit(std::int32_t Commands, std::int32_t Milliseconds) {
+  FPacer.SetLimit(Commands, Milliseconds);
+}
+
+void TQuorvelTS3::ReceivePiece() {
+  // Take the buffered bytes up to the next CR at a time: a reply can only end at
+  // a CR, and what follows the reply stays in the connection.
+  std::string_view Available = FClient->WaitForBytes();
+  std::size_t Cr = Available.find('\r');
+  std::string_view Piece = Available.substr(0, Cr == std::string_view::npos ? Available.size() : Cr + 1);
+  FReader.Feed(Piece);
+  if (FLog) FLog->Received(Piece);
+  FClient->Consume(Piece.size());
+  QueueNotifications();
+}
+
+void TQuorvelTS3::CloseConnection() {
+  FClient->Close();
+  FReader.Clear();
+  // A log that cannot take the rest changes nothing about the failure.
+  try {
+    if (FLog) FLog->Flush();
+  } catch (const Exception&) {
+  }
+}
+
+void TQuorvelTS3::Reconnect() {
+  FReader.Clear();
+  FLines.clear();
+  FBuffer.clear();
+  FNotifications.clear();
+  FBusy = false;
+  FClient->Connect();
+}
+
 quorvel::ReplyReader::Decoder TQuorvelTS3::ReplyDecoder() {
   return [this](const std::string& Raw) { return DecodeUtf8(Raw); };
 }
@@ -79,28 +145,15 @@ quorvel::ReplyReader::Decoder TQuorvelTS3::ReplyDecoder() {
 void TQuorvelTS3::ReadResponse() {
   FBusy = true;
   try {
-    while (!FReader.Next(FBuffer, FLines)) {
-      // Take the buffered bytes up to the next CR at a time: a reply can only
-      // end at a CR, and what follows the reply stays in the connection.
-      std::string_view Available = FClient->WaitForBytes();
-      std::size_t Cr = Available.find('\r');
-      std::string_view Piece = Available.substr(0, Cr == std::string_view::npos ? Available.size() : Cr + 1);
-      FReader.Feed(Piece);
-      if (FLog) FLog->Received(Piece);
-      FClient->Consume(Piece.size());
-    }
+    while (!FReader.Next(FBuffer, FLines)) ReceivePiece();
     if (FLog) FLog->Flush();
     FBusy = false;
   } catch (...) {
     FBusy = false;
-    // The part of the reply read so far is of no use to the next exchange.
-    FReader.Clear();
-    // Whatever went wrong, the caller learns of it as the reply that did not come;
-    // a log that cannot take the rest changes nothing about that.
-    try {
-      if (FLog) FLog->Flush();
-    } catch (const Exception&) {
-    }
+    // Whatever went wrong, the caller learns of it as the reply that did not come.
+    // The rest of that reply may still be on its way and would be read as the
+    // next one: the connection's state is unknown, so it is closed.
+    CloseConnection();
     throw TTimeoutError();
   }
 }

@@ -34,6 +34,12 @@ void ReplyReader::Scan() {
       return;
     }
     std::string_view Line = std::string_view(bytes_).substr(lineStart_, End - lineStart_);
+    if (IsNotification(Line)) {
+      notifications_.push_back(decode_(std::string(Line)));
+      bytes_.erase(lineStart_, End + kLineEnd.size() - lineStart_);
+      scanned_ = lineStart_;
+      continue;
+    }
     if (lineStart_ == replyStart_ ? Line.starts_with("error ") : Line.starts_with("error")) errorLineSeen_ = true;
     lineStart_ = scanned_ = End + kLineEnd.size();
     if (errorLineSeen_) {
@@ -63,6 +69,19 @@ bool ReplyReader::Next(std::string& Raw, std::vector<std::u16string>& Lines) {
   scanned_ -= End;
   Lines = codec::ReplyLines(decode_(Raw));
   return true;
+}
+
+bool ReplyReader::NextNotification(std::u16string& Line) {
+  if (notifications_.empty()) return false;
+  Line = std::move(notifications_.front());
+  notifications_.pop_front();
+  return true;
+}
+
+bool ReplyReader::IsNotification(std::string_view Line) {
+  if (!Line.starts_with("notify")) return false;
+  std::string_view First = Line.substr(0, Line.find(' '));
+  return First.find('=') == std::string_view::npos;
 }
 
 void ReplyReader::Clear() {

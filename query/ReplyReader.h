@@ -5,6 +5,12 @@
 // A reply is complete when its bytes end with LF CR and either begin with
 // "error " or hold LF CR followed by "error" (the error line). Its lines are those
 // of codec::ReplyLines over the decoded bytes.
+//
+// A notification is a line (up to LF CR) whose first item is a bare word (no
+// "=") beginning with "notify". Servers send them unasked, anywhere: before a
+// reply, inside it, after it, while nothing is asked. The reader takes each out
+// of the reply stream as soon as its line end arrives and keeps it, decoded, for
+// NextNotification; the replies read as if it had never been sent.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +38,15 @@ class ReplyReader {
   // so far complete no reply.
   bool Next(std::string& Raw, std::vector<std::u16string>& Lines);
 
-  // Drops every byte fed and every reply not yet taken.
+  // Takes the oldest notification out of the reader: its line, decoded, without
+  // the line end. False when there is none.
+  bool NextNotification(std::u16string& Line);
+
+  // Whether Line (without its line end) is a notification.
+  static bool IsNotification(std::string_view Line);
+
+  // Drops every byte fed and every reply not yet taken; notifications not yet
+  // taken stay.
   void Clear();
 
  private:
@@ -45,6 +59,7 @@ class ReplyReader {
   std::size_t lineStart_ = 0;        // where its current line begins
   std::size_t scanned_ = 0;          // bytes_ before this hold no line end not yet seen
   bool errorLineSeen_ = false;       // the reply in progress holds its error line
+  std::deque<std::u16string> notifications_;
 };
 
 }  // namespace quorvel
