@@ -88,7 +88,7 @@ std::u16string ClientIdList(TQuorvelTS3& Client, const std::vector<std::int64_t>
 
 void TQuorvelTS3::ClientInfo(std::int64_t Clid, TClientInfoResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"clientinfo").Param(u"clid", Clid));
-  quorvel::ReadFields<TClientInfoResponse>(*this, Response, kClientInfoFields);
+  quorvel::ReadFields(*this, Response, kClientInfoFields);
 }
 
 void TQuorvelTS3::ClientFind(const std::u16string& Pattern, TClientFindResponse& Response) {
