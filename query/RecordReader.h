@@ -11,8 +11,8 @@
 #include <concepts>
 #include <cstdint>
 #include <ranges>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
