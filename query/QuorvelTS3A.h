@@ -60,6 +60,10 @@ class TQuorvelTS3 {
   std::size_t FNotificationLimit = 10000;  // notifications queued at most; a new one beyond drops the oldest
   std::uint64_t FDroppedNotifications = 0;  // notifications the full queue dropped since construction
 
+  // The read timeout a connection starts with, and the one the snapshot commands
+  // leave behind, in ms.
+  static constexpr std::int32_t kStandardTimeoutMs = 5000;
+
   // ---- Core operations ----
 
   /// Destroys an object made with new; ordinary code uses the destructor.
