@@ -12,6 +12,7 @@
 
 #include "app/NicknameText.h"
 #include "query/QuorvelTS3A.h"
+#include "bench/ClientListReply.h"
 #include "bench/PlainReceive.h"
 #include "tests/FakeQueryServer.h"
 
@@ -19,19 +20,7 @@ namespace {
 
 using quorvel::testing::FakeQueryServer;
 
-// A "clientlist" reply of Clients clients, about 80 bytes each (16 MB for 200,000), nicknames with
-// escaped blanks and non-ASCII letters as real ones have.
-std::string ClientListReply(std::int64_t Clients) {
-  std::string Data;
-  Data.reserve(static_cast<std::size_t>(Clients) * 84);
-  for (std::int64_t I = 0; I < Clients; ++I) {
-    if (I > 0) Data += '|';
-    std::string Id = std::to_string(I + 1);
-    Data += "clid=" + Id + " cid=" + std::to_string(I % 97 + 1) + " client_database_id=" + std::to_string(I + 1000) +
-            " client_nickname=J\xC3\xBCrgen\\s#" + Id + " client_type=0";
-  }
-  return quorvel::testing::Reply({Data, "error id=0 msg=ok"});
-}
+using quorvel::bench::ClientListReply;
 
 void BM_CopyNicknames(benchmark::State& State) {
   const std::string Reply = ClientListReply(State.range(0));
