@@ -4,7 +4,7 @@
 // against the fake query server, then the nicknames joined by CR LF.
 // BM_ReceiveReply only receives the same reply bytes from the same server with a
 // plain socket. Both run on loopback with the server in another thread, so both
-// are measured in real time.
+// are measured in real time, warm: one untimed round comes first.
 #include <benchmark/benchmark.h>
 
 
@@ -27,15 +27,21 @@ void BM_CopyNicknames(benchmark::State& State) {
   FakeQueryServer Server;
   TQuorvelTS3 Client(u"127.0.0.1", Server.Port(), false);
   std::size_t Length = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    Server.Expect("clientlist", Reply);
-    State.ResumeTiming();
+  auto CopyNicknames = [&] {
     TClientListResponse Response;
     Client.ClientList(false, false, false, false, false, false, false, false, false, false, Response);
     std::u16string Text = quorvel::app::JoinNicknames(Response.client_nickname);
     Length = Text.size();
     benchmark::DoNotOptimize(Text.data());
+  };
+  // Warm: the client has listed these clients before.
+  Server.Expect("clientlist", Reply);
+  CopyNicknames();
+  for (auto _ : State) {
+    State.PauseTiming();
+    Server.Expect("clientlist", Reply);
+    State.ResumeTiming();
+    CopyNicknames();
   }
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
   State.counters["reply_MB"] = static_cast<double>(Reply.size()) / 1e6;
