@@ -101,9 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (Start < Turned.size()) Lines.push_back(Turned.substr(Start));
   QUORVEL_FUZZ_CHECK(codec::ReplyLines(Line + u"\n\r") == Lines);
 
-  std::vector<std::u16string> Entries = codec::SplitEntries(Line);
+  std::vector<std::u16string_view> Entries = codec::SplitEntries(Line);
   std::u16string Joined;
-  for (std::size_t I = 0; I < Entries.size(); ++I) Joined += (I ? u"|" : u"") + Entries[I];
+  for (std::size_t I = 0; I < Entries.size(); ++I) {
+    if (I > 0) Joined += u'|';
+    Joined += Entries[I];
+  }
+  QUORVEL_FUZZ_CHECK(Entries.size() == codec::CountEntries(Line));
   if (!Line.empty() && Line.back() == u'|') Joined += u'|';
   QUORVEL_FUZZ_CHECK(Joined == Line);
 
