@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/LargeBuffers.h"
+
 namespace quorvel::app {
 
 // The nicknames in their order, joined by CR LF, with no line end after the
@@ -12,7 +14,7 @@ inline std::u16string JoinNicknames(const std::vector<std::u16string>& Nicknames
   std::size_t Length = 0;
   for (const std::u16string& Nickname : Nicknames) Length += Nickname.size() + 2;
   std::u16string Text;
-  Text.reserve(Length);
+  platform::ReserveLarge(Text, Length, false);
   for (std::size_t I = 0; I < Nicknames.size(); ++I) {
     if (I > 0) Text += u"\r\n";
     Text += Nicknames[I];

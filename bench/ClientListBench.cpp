@@ -4,7 +4,7 @@
 // against the fake query server, then the nicknames joined by CR LF.
 // BM_ReceiveReply only receives the same reply bytes from the same server with a
 // plain socket. Both run on loopback with the server in another thread, so both
-// are measured in real time.
+// are measured in real time, warm: one untimed round comes first.
 #include <benchmark/benchmark.h>
 
 
@@ -12,6 +12,7 @@
 
 #include "app/NicknameText.h"
 #include "query/QuorvelTS3A.h"
+#include "bench/ClientListReply.h"
 #include "bench/PlainReceive.h"
 #include "tests/FakeQueryServer.h"
 
@@ -19,34 +20,28 @@ namespace {
 
 using quorvel::testing::FakeQueryServer;
 
-// A "clientlist" reply of Clients clients, about 80 bytes each (16 MB for 200,000), nicknames with
-// escaped blanks and non-ASCII letters as real ones have.
-std::string ClientListReply(std::int64_t Clients) {
-  std::string Data;
-  Data.reserve(static_cast<std::size_t>(Clients) * 84);
-  for (std::int64_t I = 0; I < Clients; ++I) {
-    if (I > 0) Data += '|';
-    std::string Id = std::to_string(I + 1);
-    Data += "clid=" + Id + " cid=" + std::to_string(I % 97 + 1) + " client_database_id=" + std::to_string(I + 1000) +
-            " client_nickname=J\xC3\xBCrgen\\s#" + Id + " client_type=0";
-  }
-  return quorvel::testing::Reply({Data, "error id=0 msg=ok"});
-}
+using quorvel::bench::ClientListReply;
 
 void BM_CopyNicknames(benchmark::State& State) {
   const std::string Reply = ClientListReply(State.range(0));
   FakeQueryServer Server;
   TQuorvelTS3 Client(u"127.0.0.1", Server.Port(), false);
   std::size_t Length = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    Server.Expect("clientlist", Reply);
-    State.ResumeTiming();
+  auto CopyNicknames = [&] {
     TClientListResponse Response;
     Client.ClientList(false, false, false, false, false, false, false, false, false, false, Response);
     std::u16string Text = quorvel::app::JoinNicknames(Response.client_nickname);
     Length = Text.size();
     benchmark::DoNotOptimize(Text.data());
+  };
+  // Warm: the client has listed these clients before.
+  Server.Expect("clientlist", Reply);
+  CopyNicknames();
+  for (auto _ : State) {
+    State.PauseTiming();
+    Server.Expect("clientlist", Reply);
+    State.ResumeTiming();
+    CopyNicknames();
   }
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
   State.counters["reply_MB"] = static_cast<double>(Reply.size()) / 1e6;

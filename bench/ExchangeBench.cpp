@@ -5,7 +5,7 @@
 // Receive/N: a plain socket loop that sends the same line and only receives the
 // same reply bytes. Both report bytes per second; the exchange should cost the
 // same per byte at 1 MiB and at 16 MiB, and stay within a small factor of the
-// plain receive.
+// plain receive. Both are warm: one untimed exchange comes first.
 //
 // ReplyReader/N: the reply reader alone, fed the reply as ReadResponse feeds it
 // (reads of 256 KiB, cut after each CR): completion test, the test of each line
@@ -43,6 +43,9 @@ void Exchange(benchmark::State& State) {
   const std::string Reply = ListReply(static_cast<std::size_t>(State.range(0)));
   FakeQueryServer Server;
   TQuorvelTS3 Client(u"127.0.0.1", Server.Port(), false);
+  // Warm: the client has held such a reply before.
+  Server.Expect("clientlist", Reply);
+  Client.SendCommand(u"clientlist", true, true);
   for (auto _ : State) {
     State.PauseTiming();
     Server.Expect("clientlist", Reply);

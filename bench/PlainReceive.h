@@ -28,21 +28,28 @@ inline void MeasurePlainReceive(benchmark::State& State, const std::string& Repl
     return;
   }
   std::string Buffer(256 * 1024, '\0');
-  for (auto _ : State) {
-    State.PauseTiming();
-    Server.Expect("clientlist", Reply);
-    State.ResumeTiming();
+  auto ReceiveReply = [&] {
     ::send(Socket, "clientlist\n\r", 12, MSG_NOSIGNAL);
     std::size_t Received = 0;
     while (Received < Reply.size()) {
       ssize_t Got = ::recv(Socket, Buffer.data(), Buffer.size(), 0);
-      if (Got <= 0) {
-        State.SkipWithError("the connection closed");
-        break;
-      }
+      if (Got <= 0) return false;
       Received += static_cast<std::size_t>(Got);
     }
     benchmark::DoNotOptimize(Buffer.data());
+    return true;
+  };
+  // Warm, as the query client is in the benchmarks it is compared with.
+  Server.Expect("clientlist", Reply);
+  bool Open = ReceiveReply();
+  for (auto _ : State) {
+    State.PauseTiming();
+    Server.Expect("clientlist", Reply);
+    State.ResumeTiming();
+    if (!Open || !(Open = ReceiveReply())) {
+      State.SkipWithError("the connection closed");
+      break;
+    }
   }
   ::close(Socket);
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));

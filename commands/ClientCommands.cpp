@@ -91,8 +91,8 @@ void TQuorvelTS3::ClientInfo(std::int64_t Clid, TClientInfoResponse& Response) {
 void TQuorvelTS3::ClientFind(const std::u16string& Pattern, TClientFindResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"clientfind").Param(u"pattern", Pattern));
   // Several matches come as several entries: the first one counts.
-  const std::vector<std::u16string> Entries = DataEntries();
-  const std::u16string First = Entries.empty() ? std::u16string() : Entries.front();
+  const std::vector<std::u16string_view>& Entries = DataEntries();
+  const std::u16string_view First = Entries.empty() ? std::u16string_view() : Entries.front();
   Response.clid = ReadInt64(u"clid", First);
   Response.client_nickname = ReadString(u"client_nickname", First);
 }

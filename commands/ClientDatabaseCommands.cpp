@@ -72,11 +72,11 @@ const quorvel::TColumn<TCustomInfoResponse> kCustomInfoColumns[] = {
 // A single value that the server gives once, in one of the entries: read from
 // the first entry that carries it, so that a value ending its entry does not run
 // on into the next one. Without such an entry it is the sentinel for a missing key.
-std::int64_t ReadSingleValue(TQuorvelTS3& Client, const std::u16string& Key,
-                             const std::vector<std::u16string>& Entries) {
-  for (const std::u16string& Entry : Entries)
+std::int64_t ReadSingleValue(TQuorvelTS3& Client, std::u16string_view Key,
+                             const std::vector<std::u16string_view>& Entries) {
+  for (std::u16string_view Entry : Entries)
     if (quorvel::codec::FindValue(Key, Entry)) return Client.ReadInt64(Key, Entry);
-  return Client.ReadInt64(Key, std::u16string());
+  return Client.ReadInt64(Key, std::u16string_view());
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ void TQuorvelTS3::ClientDBList(std::int64_t Start, std::int64_t Duration, bool W
               .Param(u"start", Start)
               .Param(u"duration", Duration)
               .Append(u" -count", WithCount));
-  const std::vector<std::u16string> Entries = DataEntries();
+  const std::vector<std::u16string_view>& Entries = DataEntries();
   Response.count = ReadSingleValue(*this, u"count", Entries);
   quorvel::ReadColumns(*this, Entries, Response, kClientDBListColumns);
 }
@@ -143,7 +143,7 @@ void TQuorvelTS3::CustomSearch(const std::u16string& Ident, const std::u16string
 
 void TQuorvelTS3::CustomInfo(std::int64_t ClientDBID, TCustomInfoResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"custominfo").Param(u"cldbid", ClientDBID));
-  const std::vector<std::u16string> Entries = DataEntries();
+  const std::vector<std::u16string_view>& Entries = DataEntries();
   Response.cldbid = ReadSingleValue(*this, u"cldbid", Entries);
   quorvel::ReadColumns(*this, Entries, Response, kCustomInfoColumns);
 }

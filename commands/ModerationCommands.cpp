@@ -144,7 +144,7 @@ void TQuorvelTS3::BanClient(std::int64_t Clid, std::int64_t Time, const std::u16
   // identity). The first two lines of the reply are read as they stand, greeting
   // lines included; a line the reply does not have reads as a missing key.
   auto BanIdOfLine = [this](std::size_t Index) {
-    return Index < FLines.size() ? ReadInt64(u"banid", FLines[Index]) : ReadInt64(u"banid", std::u16string());
+    return Index < FLines.size() ? ReadInt64(u"banid", FLines[Index]) : ReadInt64(u"banid", std::u16string_view());
   };
   Response.banid1 = BanIdOfLine(0);
   Response.banid2 = BanIdOfLine(1);

@@ -57,12 +57,12 @@ std::u16string OverviewLine(TQuorvelTS3& Client, std::int64_t Cid, std::int64_t 
 
 void TQuorvelTS3::PermissionList(bool New, TPermissionListResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"permissionlist").Append(u" -new", New));
-  std::vector<std::u16string> Entries = DataEntries();
+  std::vector<std::u16string_view> Entries = DataEntries();
   // The leading entries that begin with "group_id_end" are group entries; the
   // first one that does not begins the permissions.
   auto Permissions = std::find_if_not(Entries.begin(), Entries.end(),
-                                      [](const std::u16string& Entry) { return Entry.starts_with(u"group_id_end"); });
-  const std::vector<std::u16string> Groups(Entries.begin(), Permissions);
+                                      [](std::u16string_view Entry) { return Entry.starts_with(u"group_id_end"); });
+  const std::vector<std::u16string_view> Groups(Entries.begin(), Permissions);
   Entries.erase(Entries.begin(), Permissions);
   quorvel::ReadColumns(*this, Groups, Response, kPermissionGroupColumns);
   quorvel::ReadColumns(*this, Entries, Response, kPermissionColumns);

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   std::u16string Escaped = codec::Escape(Text);
   QUORVEL_FUZZ_CHECK(Escaped.find_first_of(u" |\n\r") == std::u16string::npos);
   QUORVEL_FUZZ_CHECK(codec::Unescape(Escaped) == Text);
-  QUORVEL_FUZZ_CHECK(codec::FormatParam(u"k", Text) == u" k=" + Escaped);
+  static fuzz::TFuzzClient Client{std::string()};
+  QUORVEL_FUZZ_CHECK(Client.FormatParam(u"k", Text) == u" k=" + Escaped);
 
   std::u16string Wire = codec::DecodeUtf8(fuzz::Bytes(Data, Size));
   QUORVEL_FUZZ_CHECK(codec::Unescape(Wire).size() <= Wire.size());

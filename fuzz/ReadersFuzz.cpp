@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     CheckDecimal(*Value);
   }
   CheckDecimal(Line);
-  QUORVEL_FUZZ_CHECK(codec::ReadString(Key, Line) == (Value ? codec::Unescape(*Value) : std::u16string()));
+  static fuzz::TFuzzClient Client{std::string()};
+  QUORVEL_FUZZ_CHECK(Client.ReadString(Key, Line) == (Value ? codec::Unescape(*Value) : std::u16string()));
   std::int64_t Int = codec::ReadInt64(Key, Line);
   QUORVEL_FUZZ_CHECK(Value || Int == -1);
   std::uint64_t UInt = codec::ReadUInt64(Key, Line);
@@ -76,8 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   ParseUInt64(Line, 7);
 
   // The same through the client's virtual readers.
-  static fuzz::TFuzzClient Client{std::string()};
-  QUORVEL_FUZZ_CHECK(Client.ReadString(Key, Line) == codec::ReadString(Key, Line));
   QUORVEL_FUZZ_CHECK(Client.ReadInt64(Key, Line) == Int);
   QUORVEL_FUZZ_CHECK(Client.ReadUInt64(Key, Line) == UInt);
   double ClientFloat = Client.ReadFloat(Key, Line);
@@ -102,9 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (Start < Turned.size()) Lines.push_back(Turned.substr(Start));
   QUORVEL_FUZZ_CHECK(codec::ReplyLines(Line + u"\n\r") == Lines);
 
-  std::vector<std::u16string> Entries = codec::SplitEntries(Line);
+  std::vector<std::u16string_view> Entries = codec::SplitEntries(Line);
   std::u16string Joined;
-  for (std::size_t I = 0; I < Entries.size(); ++I) Joined += (I ? u"|" : u"") + Entries[I];
+  for (std::size_t I = 0; I < Entries.size(); ++I) {
+    if (I > 0) Joined += u'|';
+    Joined += Entries[I];
+  }
+  QUORVEL_FUZZ_CHECK(Entries.size() == codec::CountEntries(Line));
   if (!Line.empty() && Line.back() == u'|') Joined += u'|';
   QUORVEL_FUZZ_CHECK(Joined == Line);
 

@@ -1,5 +1,7 @@
 #include "platform/TextEncoding.h"
 
+#include "platform/LargeBuffers.h"
+
 namespace quorvel::platform {
 
 namespace {
@@ -39,7 +41,7 @@ bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
 
 std::string Utf8FromUtf16(std::u16string_view Text) {
   std::string Out;
-  Out.reserve(Text.size());
+  ReserveLarge(Out, Text.size(), false);
   for (std::size_t I = 0; I < Text.size(); ++I) {
     char16_t C = Text[I];
     if (C < 0x80) {

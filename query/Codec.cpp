@@ -1,5 +1,6 @@
 #include "query/Codec.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -7,6 +8,7 @@
 #include "platform/Messages.h"
 #include "platform/PlatformError.h"
 #include "platform/TextEncoding.h"
+#include "query/TextScan.h"
 
 std::uint64_t ParseUInt64(std::u16string_view Text, std::uint64_t Default) {
   std::uint64_t Result = 0;
@@ -62,29 +64,22 @@ char16_t Beyond7Bit(unsigned Code) { return Code < 0x80 ? u'\uFFFD' : static_cas
 
 }  // namespace
 
-std::u16string DecodeUtf8(std::string_view Raw) {
-  std::u16string Out;
-  Out.resize(Raw.size());
-  char16_t* Dest = Out.data();
+void DecodeUtf8(std::string_view Raw, std::u16string& Out) {
+  // At most one character per byte. Storage left by an earlier text is written
+  // over, not cleared first: only growth beyond its length is filled.
+  if (Out.size() < Raw.size()) Out.resize(Raw.size());
+  char16_t* const Begin = Out.data();
+  char16_t* Dest = Begin;
   const auto* Bytes = reinterpret_cast<const unsigned char*>(Raw.data());
   const std::size_t N = Raw.size();
   std::size_t I = 0;
   while (I < N) {
-    // Most replies are ASCII: widen eight bytes at a time while none has its top bit set.
-    while (I + 8 <= N) {
-      std::uint64_t Word;
-      std::memcpy(&Word, Bytes + I, 8);
-      if (Word & 0x8080808080808080u) break;
-      for (int K = 0; K < 8; ++K) Dest[K] = Bytes[I + K];
-      Dest += 8;
-      I += 8;
-    }
+    // Most replies are plain bytes: widen them many at a time.
+    std::size_t Plain = scan::WidenPlain(Bytes + I, N - I, Dest);
+    I += Plain;
+    Dest += Plain;
     if (I >= N) break;
     unsigned B1 = Bytes[I++];
-    if (B1 < 0x80) {
-      *Dest++ = static_cast<char16_t>(B1);
-      continue;
-    }
     if (I >= N) break;  // a lead byte at the very end gives nothing
     // A plain byte never continues a form: the form ends before it as U+FFFD, so
     // a broken character cannot swallow a blank, a "|" or a line end (nor can an
@@ -122,47 +117,39 @@ std::u16string DecodeUtf8(std::string_view Raw) {
     unsigned B3 = Bytes[I++];
     *Dest++ = Beyond7Bit(((B1 & 0x0F) << 12) | ((B2 & 0x3F) << 6) | (B3 & 0x3F));
   }
-  Out.resize(static_cast<std::size_t>(Dest - Out.data()));
+  Out.resize(static_cast<std::size_t>(Dest - Begin));
+}
+
+std::u16string DecodeUtf8(std::string_view Raw) {
+  std::u16string Out;
+  DecodeUtf8(Raw, Out);
   return Out;
 }
 
 namespace {
 
-// The escape letter of a character, or 0 when it goes on the wire as it is.
-char16_t EscapeLetter(char16_t C) {
-  switch (C) {
-    case u'\\': return u'\\';
-    case u'/': return u'/';
-    case u' ': return u's';
-    case u'|': return u'p';
-    case u'\a': return u'a';
-    case u'\b': return u'b';
-    case u'\f': return u'f';
-    case u'\n': return u'n';
-    case u'\r': return u'r';
-    case u'\t': return u't';
-    case u'\v': return u'v';
-    default: return 0;
-  }
-}
+// The escapes of the wire, in both directions: each character that cannot go on
+// the wire as it is, and the letter that stands for it after a backslash.
+struct TEscape {
+  char16_t Plain, Letter;
+};
+constexpr TEscape kEscapes[] = {
+    {u'\\', u'\\'}, {u'/', u'/'}, {u' ', u's'},  {u'|', u'p'},  {u'\a', u'a'}, {u'\b', u'b'},
+    {u'\f', u'f'},  {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}, {u'\v', u'v'},
+};
 
-// The character an escape letter stands for, or 0 for a letter without meaning.
-char16_t UnescapedChar(char16_t Letter) {
-  switch (Letter) {
-    case u'\\': return u'\\';
-    case u'/': return u'/';
-    case u's': return u' ';
-    case u'p': return u'|';
-    case u'a': return u'\a';
-    case u'b': return u'\b';
-    case u'f': return u'\f';
-    case u'n': return u'\n';
-    case u'r': return u'\r';
-    case u't': return u'\t';
-    case u'v': return u'\v';
-    default: return 0;
-  }
+// A lookup over the characters below 0x80, from one side of the escapes to the
+// other; 0 where a character has no partner.
+using TEscapeMap = std::array<char16_t, 0x80>;
+constexpr TEscapeMap MapEscapes(char16_t TEscape::*From, char16_t TEscape::*To) {
+  TEscapeMap Map{};
+  for (const TEscape& Escape : kEscapes) Map[Escape.*From] = Escape.*To;
+  return Map;
 }
+constexpr TEscapeMap kLetterOf = MapEscapes(&TEscape::Plain, &TEscape::Letter);
+constexpr TEscapeMap kPlainOf = MapEscapes(&TEscape::Letter, &TEscape::Plain);
+
+char16_t Lookup(const TEscapeMap& Map, char16_t C) { return C < Map.size() ? Map[C] : 0; }
 
 template <class Int>
 std::u16string DecimalText(Int Value) {
@@ -182,13 +169,18 @@ std::optional<Int> ParseSigned(std::u16string_view Text) {
     I = 1;
   }
   if (I == Text.size()) return std::nullopt;
-  const Unsigned Limit = static_cast<Unsigned>(std::numeric_limits<Int>::max()) + (Negative ? 1 : 0);
+  // The limit's last digit and what comes before it are constants of the two
+  // signs, so no digit costs a division.
+  constexpr Unsigned kMax = static_cast<Unsigned>(std::numeric_limits<Int>::max());
+  const Unsigned Limit = kMax + (Negative ? 1 : 0);
+  const Unsigned Head = Negative ? (kMax + 1) / 10 : kMax / 10;
+  const Unsigned LastDigit = Limit - Head * 10;
   Unsigned Value = 0;
   for (; I < Text.size(); ++I) {
     char16_t C = Text[I];
     if (C < u'0' || C > u'9') return std::nullopt;
     Unsigned Digit = C - u'0';
-    if (Value > (Limit - Digit) / 10) return std::nullopt;
+    if (Value > Head || (Value == Head && Digit > LastDigit)) return std::nullopt;
     Value = Value * 10 + Digit;
   }
   return Negative ? static_cast<Int>(Unsigned(0) - Value) : static_cast<Int>(Value);
@@ -200,7 +192,7 @@ std::u16string Escape(std::u16string_view Text) {
   std::u16string Out;
   Out.reserve(Text.size());
   for (char16_t C : Text) {
-    if (char16_t Letter = EscapeLetter(C)) {
+    if (char16_t Letter = Lookup(kLetterOf, C)) {
       Out += u'\\';
       Out += Letter;
     } else {
@@ -211,27 +203,25 @@ std::u16string Escape(std::u16string_view Text) {
 }
 
 std::u16string Unescape(std::u16string_view Text) {
-  std::u16string Out;
-  Out.reserve(Text.size());
-  for (std::size_t I = 0; I < Text.size(); ++I) {
-    char16_t C = Text[I];
-    if (C == u'\\' && I + 1 < Text.size()) {
-      if (char16_t Plain = UnescapedChar(Text[I + 1])) {
-        Out += Plain;
-        ++I;
-        continue;
-      }
-    }
-    Out += C;
+  const char16_t* Chars = Text.data();
+  const std::size_t Size = Text.size();
+  std::size_t Backslash = scan::Find(Chars, 0, Size, u'\\');
+  if (Backslash == Size) return std::u16string(Text);
+  // Written in place into storage of the full length, which only shrinks: a pair
+  // gives one character, anything else stays as it is.
+  std::u16string Out(Text);
+  char16_t* Dest = Out.data() + Backslash;
+  for (std::size_t I = Backslash; I < Size;) {
+    // I is at a backslash: a pair with a known letter, or a character that stays.
+    char16_t Plain = I + 1 < Size ? Lookup(kPlainOf, Chars[I + 1]) : 0;
+    *Dest++ = Plain ? Plain : u'\\';
+    I += Plain ? 2 : 1;
+    std::size_t Next = scan::Find(Chars, I, Size, u'\\');
+    std::memmove(Dest, Chars + I, (Next - I) * sizeof(char16_t));
+    Dest += Next - I;
+    I = Next;
   }
-  return Out;
-}
-
-std::u16string FormatParam(std::u16string_view Key, std::u16string_view Value) {
-  std::u16string Out = u" ";
-  Out += Key;
-  Out += u'=';
-  Out += Escape(Value);
+  Out.resize(static_cast<std::size_t>(Dest - Out.data()));
   return Out;
 }
 
@@ -239,23 +229,25 @@ std::u16string Decimal(std::int64_t Value) { return DecimalText(Value); }
 std::u16string Decimal(std::uint64_t Value) { return DecimalText(Value); }
 
 std::optional<std::u16string_view> FindValue(std::u16string_view Key, std::u16string_view Line) {
-  // Only the start of the line and the places after a blank begin an item: try
-  // each in turn, the first match counts.
-  for (std::size_t Start = 0;;) {
-    std::size_t After = Start + Key.size();
-    if (After < Line.size() && Line[After] == u'=' && Line.compare(Start, Key.size(), Key) == 0) {
-      std::u16string_view Value = Line.substr(After + 1);
-      return Value.substr(0, Value.find(u' '));
+  // An item begins at the start of the line and after each blank. Places where
+  // Key's first character and the "=" after it both stand are found several at a
+  // time; the first of them that begins an item and holds the whole key counts.
+  const std::size_t K = Key.size();
+  if (Line.size() < K + 1) return std::nullopt;
+  const char16_t* Chars = Line.data();
+  const std::size_t Last = Line.size() - K - 1;
+  const char16_t First = K > 0 ? Key[0] : u'=';
+  for (std::size_t From = 0; From <= Last;) {
+    std::size_t Start = scan::FindPair(Chars, From, Last, First, K, u'=');
+    if (Start > Last) return std::nullopt;
+    if ((Start == 0 || Chars[Start - 1] == u' ') && Line.compare(Start, K, Key) == 0) {
+      std::size_t ValueStart = Start + K + 1;
+      std::size_t ValueEnd = scan::Find(Chars, ValueStart, Line.size(), u' ');
+      return Line.substr(ValueStart, ValueEnd - ValueStart);
     }
-    Start = Line.find(u' ', Start);
-    if (Start == std::u16string_view::npos) return std::nullopt;
-    ++Start;
+    From = Start + 1;
   }
-}
-
-std::u16string ReadString(std::u16string_view Key, std::u16string_view Line) {
-  auto Value = FindValue(Key, Line);
-  return Value ? Unescape(*Value) : std::u16string();
+  return std::nullopt;
 }
 
 std::int64_t ReadInt64(std::u16string_view Key, std::u16string_view Line) {
@@ -278,24 +270,6 @@ double ReadFloat(std::u16string_view Key, std::u16string_view Line) {
 
 namespace {
 
-// The index of the first CR or LF at or after From, or Size.
-std::size_t FindLineBreak(const char16_t* Text, std::size_t From, std::size_t Size) {
-  constexpr std::uint64_t kBelowFourteen = 0x000E000E000E000Eu;
-  constexpr std::uint64_t kTopBits = 0x8000800080008000u;
-  std::size_t I = From;
-  for (;;) {
-    // Skip four characters at a time while none of them is below 0x0E.
-    for (std::uint64_t Word; I + 4 <= Size; I += 4) {
-      std::memcpy(&Word, Text + I, 8);
-      if (((Word - kBelowFourteen) & ~Word & kTopBits) != 0) break;
-    }
-    for (std::size_t End = I + 4 < Size ? I + 4 : Size; I < End; ++I) {
-      if (Text[I] == u'\r' || Text[I] == u'\n') return I;
-    }
-    if (I >= Size) return Size;
-  }
-}
-
 // How many line ends a run of consecutive CR and LF characters makes: each LF CR
 // pair (left to right) turns into CR LF first, then CR LF, a lone CR and a lone LF
 // each end a line. Turning and splitting never look past the run.
@@ -316,7 +290,7 @@ std::size_t LineEndsInRun(std::u16string_view Run) {
 
 }  // namespace
 
-std::vector<std::u16string> ReplyLines(std::u16string&& Decoded) {
+void ReplyLines(std::u16string&& Decoded, std::vector<std::u16string>& Lines) {
   std::u16string Text = std::move(Decoded);
   Text.resize(Text.size() >= 2 ? Text.size() - 2 : 0);
   const char16_t* Chars = Text.data();
@@ -328,8 +302,8 @@ std::vector<std::u16string> ReplyLines(std::u16string&& Decoded) {
   };
   std::vector<Span> Spans;
   std::size_t Start = 0;
-  for (std::size_t RunStart = FindLineBreak(Chars, 0, Size); RunStart < Size;
-       RunStart = FindLineBreak(Chars, Start, Size)) {
+  for (std::size_t RunStart = scan::FindEither(Chars, 0, Size, u'\r', u'\n'); RunStart < Size;
+       RunStart = scan::FindEither(Chars, Start, Size, u'\r', u'\n')) {
     std::size_t RunEnd = RunStart;
     while (RunEnd < Size && (Chars[RunEnd] == u'\r' || Chars[RunEnd] == u'\n')) ++RunEnd;
     std::size_t Ends = RunEnd - RunStart == 2 && Chars[RunStart] != Chars[RunStart + 1]
@@ -342,7 +316,8 @@ std::vector<std::u16string> ReplyLines(std::u16string&& Decoded) {
   if (Start < Size) Spans.push_back({Start, Size - Start});
 
   // The longest line (a list reply's data line) keeps the text's storage.
-  std::vector<std::u16string> Lines(Spans.size());
+  Lines.clear();
+  Lines.resize(Spans.size());
   std::size_t Longest = 0;
   for (std::size_t I = 0; I < Spans.size(); ++I) {
     if (Spans[I].Length > Spans[Longest].Length) Longest = I;
@@ -355,20 +330,37 @@ std::vector<std::u16string> ReplyLines(std::u16string&& Decoded) {
     Text.erase(0, Spans[Longest].Start);
     Lines[Longest] = std::move(Text);
   }
+}
+
+std::vector<std::u16string> ReplyLines(std::u16string&& Decoded) {
+  std::vector<std::u16string> Lines;
+  ReplyLines(std::move(Decoded), Lines);
   return Lines;
 }
 
-std::vector<std::u16string> SplitEntries(std::u16string_view DataLine) {
-  std::vector<std::u16string> Entries;
-  if (DataLine.empty()) return Entries;
-  std::size_t Start = 0;
-  for (std::size_t Bar = DataLine.find(u'|'); Bar != std::u16string_view::npos; Bar = DataLine.find(u'|', Start)) {
-    Entries.emplace_back(DataLine.substr(Start, Bar - Start));
+void SplitEntries(std::u16string_view DataLine, std::vector<std::u16string_view>& Entries) {
+  Entries.clear();
+  const char16_t* Chars = DataLine.data();
+  const std::size_t Size = DataLine.size();
+  // A trailing "|" ends the last entry without starting another.
+  for (std::size_t Start = 0; Start < Size;) {
+    std::size_t Bar = scan::Find(Chars, Start, Size, u'|');
+    Entries.emplace_back(Chars + Start, Bar - Start);
     Start = Bar + 1;
   }
-  // A trailing "|" ends the last entry without starting another.
-  if (Start < DataLine.size()) Entries.emplace_back(DataLine.substr(Start));
+}
+
+std::vector<std::u16string_view> SplitEntries(std::u16string_view DataLine) {
+  std::vector<std::u16string_view> Entries;
+  Entries.reserve(CountEntries(DataLine));
+  SplitEntries(DataLine, Entries);
   return Entries;
+}
+
+std::size_t CountEntries(std::u16string_view DataLine) {
+  if (DataLine.empty()) return 0;
+  std::size_t Bars = scan::Count(DataLine.data(), DataLine.size(), u'|');
+  return DataLine.back() == u'|' ? Bars : Bars + 1;
 }
 
 std::int32_t StrToInt(std::u16string_view Text) {

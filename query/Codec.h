@@ -31,12 +31,14 @@ namespace quorvel::codec {
 // the byte is decoded on its own), and an overlong form of a character below
 // 0x80 gives U+FFFD.
 std::u16string DecodeUtf8(std::string_view Raw);
+// The same into Out, whose storage is reused: its old text is written over, so
+// a large buffer kept from an earlier reply costs no fresh memory.
+void DecodeUtf8(std::string_view Raw, std::u16string& Out);
 
+// Escaping and unescaping follow one table of pairs: each character that
+// cannot stand on the wire and the letter that stands for it after "\".
 std::u16string Escape(std::u16string_view Text);
 std::u16string Unescape(std::u16string_view Text);
-
-// A blank, Key, "=", the escaped Value.
-std::u16string FormatParam(std::u16string_view Key, std::u16string_view Value);
 
 // Decimal text of a number, "-" before a negative one.
 std::u16string Decimal(std::int64_t Value);
@@ -48,7 +50,6 @@ inline std::u16string Decimal(std::uint16_t Value) { return Decimal(static_cast<
 // or after a blank) and is followed by "="; runs to the next blank.
 std::optional<std::u16string_view> FindValue(std::u16string_view Key, std::u16string_view Line);
 
-std::u16string ReadString(std::u16string_view Key, std::u16string_view Line);  // absent: empty
 std::int64_t ReadInt64(std::u16string_view Key, std::u16string_view Line);     // absent -1, bad 0 or -3
 std::uint64_t ReadUInt64(std::u16string_view Key, std::u16string_view Line);   // absent 0
 double ReadFloat(std::u16string_view Key, std::u16string_view Line);           // absent -1.0
@@ -58,9 +59,16 @@ double ReadFloat(std::u16string_view Key, std::u16string_view Line);           /
 // line after the last line end). The longest line keeps the text's storage, so a
 // huge data line is not copied again.
 std::vector<std::u16string> ReplyLines(std::u16string&& Decoded);
+// The same into Lines, whose earlier contents are replaced.
+void ReplyLines(std::u16string&& Decoded, std::vector<std::u16string>& Lines);
 
-// The entries of a data line ("|" separates them); an empty line has none.
-std::vector<std::u16string> SplitEntries(std::u16string_view DataLine);
+// The entries of a data line ("|" separates them), as views into it; an empty
+// line has none.
+std::vector<std::u16string_view> SplitEntries(std::u16string_view DataLine);
+// The same into Entries, whose earlier contents are replaced.
+void SplitEntries(std::u16string_view DataLine, std::vector<std::u16string_view>& Entries);
+// How many entries SplitEntries finds in DataLine.
+std::size_t CountEntries(std::u16string_view DataLine);
 
 // A signed 32-bit integer, strictly: optional sign and decimal digits. Throws
 // EConvertError for any other text.

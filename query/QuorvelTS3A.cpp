@@ -2,9 +2,11 @@
 // for one complete reply.
 #include "query/QuorvelTS3A.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "platform/LargeBuffers.h"
 #include "platform/LogFile.h"
 #include "platform/Screen.h"
 #include "platform/TextEncoding.h"
@@ -144,7 +146,11 @@ quorvel::ReplyReader::Decoder TQuorvelTS3::ReplyDecoder() {
 void TQuorvelTS3::ReadResponse() {
   FBusy = true;
   try {
-    while (!FReader.Next(FBuffer, FLines)) ReceivePiece();
+    while (!FReader.HasReply()) ReceivePiece();
+    // The lines are replaced now: the longest of them (the previous data line)
+    // lends its storage to the decoded text.
+    RecycleLines();
+    FReader.Next(FBuffer, FLines);
     if (FLog) FLog->Flush();
     FBusy = false;
   } catch (...) {
@@ -157,11 +163,21 @@ void TQuorvelTS3::ReadResponse() {
   }
 }
 
+void TQuorvelTS3::RecycleLines() {
+  auto Largest = std::max_element(FLines.begin(), FLines.end(),
+                                  [](const auto& A, const auto& B) { return A.capacity() < B.capacity(); });
+  if (Largest != FLines.end() && Largest->capacity() > FSpare.capacity()) FSpare = std::move(*Largest);
+  FLines.clear();
+}
+
 void TQuorvelTS3::SetTimeout(std::int32_t Timeout) { FClient->SetReadTimeout(Timeout); }
 
 void TQuorvelTS3::KeepAlive() { SendCommand(std::u16string(), false, true); }
 
-std::u16string TQuorvelTS3::GetDataLine() { return FLines.size() < 2 ? std::u16string() : FLines[FLines.size() - 2]; }
+const std::u16string& TQuorvelTS3::GetDataLine() {
+  static const std::u16string kNoDataLine;
+  return FLines.size() < 2 ? kNoDataLine : FLines[FLines.size() - 2];
+}
 
 void TQuorvelTS3::Execute(const std::u16string& Line) {
   SendCommand(Line, true, true);
@@ -169,36 +185,55 @@ void TQuorvelTS3::Execute(const std::u16string& Line) {
   CheckError(Error);
 }
 
-std::vector<std::u16string> TQuorvelTS3::DataEntries() { return quorvel::codec::SplitEntries(GetDataLine()); }
+const std::vector<std::u16string_view>& TQuorvelTS3::DataEntries() {
+  const std::u16string& Line = GetDataLine();
+  FEntries.clear();
+  quorvel::platform::ReserveLarge(FEntries, quorvel::codec::CountEntries(Line), false);
+  quorvel::codec::SplitEntries(Line, FEntries);
+  return FEntries;
+}
 
 // ---- Codec and readers: the virtual operations over the pure functions ----
 
-std::u16string TQuorvelTS3::Unescape(const std::u16string& Text) { return quorvel::codec::Unescape(Text); }
-std::u16string TQuorvelTS3::Escape(const std::u16string& Text) { return quorvel::codec::Escape(Text); }
-std::u16string TQuorvelTS3::DecodeUtf8(const std::string& Raw) { return quorvel::codec::DecodeUtf8(Raw); }
-
-std::u16string TQuorvelTS3::FormatParam(const std::u16string& Key, const std::u16string& Value) {
-  return u" " + Key + u"=" + Escape(Value);
+std::u16string TQuorvelTS3::Unescape(std::u16string_view Text) { return quorvel::codec::Unescape(Text); }
+std::u16string TQuorvelTS3::Escape(std::u16string_view Text) { return quorvel::codec::Escape(Text); }
+std::u16string TQuorvelTS3::DecodeUtf8(const std::string& Raw) {
+  std::u16string Text = std::move(FSpare);
+  FSpare = std::u16string();
+  if (Text.capacity() < Raw.size()) {
+    // What the old storage held is written over anyway: not worth copying.
+    Text = std::u16string();
+    quorvel::platform::ReserveLarge(Text, Raw.size(), false);
+  }
+  quorvel::codec::DecodeUtf8(Raw, Text);
+  return Text;
 }
 
-std::u16string TQuorvelTS3::ReadString(const std::u16string& Key, const std::u16string& Line) {
+std::u16string TQuorvelTS3::FormatParam(std::u16string_view Key, std::u16string_view Value) {
+  std::u16string Escaped = Escape(Value);
+  std::u16string Param;
+  Param.reserve(Key.size() + Escaped.size() + 2);
+  return Param.append(u" ").append(Key).append(u"=").append(Escaped);
+}
+
+std::u16string TQuorvelTS3::ReadString(std::u16string_view Key, std::u16string_view Line) {
   auto Value = quorvel::codec::FindValue(Key, Line);
-  return Value ? Unescape(std::u16string(*Value)) : std::u16string();
+  return Value ? Unescape(*Value) : std::u16string();
 }
 
-std::int64_t TQuorvelTS3::ReadInt64(const std::u16string& Key, const std::u16string& Line) {
+std::int64_t TQuorvelTS3::ReadInt64(std::u16string_view Key, std::u16string_view Line) {
   return quorvel::codec::ReadInt64(Key, Line);
 }
 
-std::uint64_t TQuorvelTS3::ReadUInt64(const std::u16string& Key, const std::u16string& Line) {
+std::uint64_t TQuorvelTS3::ReadUInt64(std::u16string_view Key, std::u16string_view Line) {
   return quorvel::codec::ReadUInt64(Key, Line);
 }
 
-double TQuorvelTS3::ReadFloat(const std::u16string& Key, const std::u16string& Line) {
+double TQuorvelTS3::ReadFloat(std::u16string_view Key, std::u16string_view Line) {
   return quorvel::codec::ReadFloat(Key, Line);
 }
 
-std::u16string TQuorvelTS3::ReadDataString(const std::u16string& Key) { return ReadString(Key, GetDataLine()); }
-std::int64_t TQuorvelTS3::ReadDataInt64(const std::u16string& Key) { return ReadInt64(Key, GetDataLine()); }
-std::uint64_t TQuorvelTS3::ReadDataUInt64(const std::u16string& Key) { return ReadUInt64(Key, GetDataLine()); }
-double TQuorvelTS3::ReadDataFloat(const std::u16string& Key) { return ReadFloat(Key, GetDataLine()); }
+std::u16string TQuorvelTS3::ReadDataString(std::u16string_view Key) { return ReadString(Key, GetDataLine()); }
+std::int64_t TQuorvelTS3::ReadDataInt64(std::u16string_view Key) { return ReadInt64(Key, GetDataLine()); }
+std::uint64_t TQuorvelTS3::ReadDataUInt64(std::u16string_view Key) { return ReadUInt64(Key, GetDataLine()); }
+double TQuorvelTS3::ReadDataFloat(std::u16string_view Key) { return ReadFloat(Key, GetDataLine()); }

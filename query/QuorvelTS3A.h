@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/TcpClient.h"
@@ -69,30 +70,34 @@ class TQuorvelTS3 {
   /// Destroys an object made with new; ordinary code uses the destructor.
   virtual void Release();
   /// The data line of the last reply: the line before its error line, or empty
-  /// text when the reply has fewer than two lines.
-  virtual std::u16string GetDataLine();
+  /// text when the reply has fewer than two lines. The reference points into the
+  /// last reply and stays valid until the next command is sent.
+  virtual const std::u16string& GetDataLine();
   /// Sends Command (with the line end LF CR when AppendLineEnd) and, when
   /// WaitForReply, waits until the complete reply is in FLines.
   /// Throws EInvalidCommand for a command that holds LF or CR, TTimeoutError when
   /// the reply does not come or the connection is gone, EWriteError when the
   /// write fails. Without WaitForReply, a closed connection is silently skipped.
   virtual void SendCommand(const std::u16string& Command, bool WaitForReply, bool AppendLineEnd);
-  virtual std::u16string Unescape(const std::u16string& Text);
-  /// Raw reply bytes (one char per byte) to UTF-16.
+  virtual std::u16string Unescape(std::u16string_view Text);
+  /// Raw reply bytes (one char per byte) to UTF-16. Writes into the storage the
+  /// previous reply's longest line left behind, when there is such storage.
   virtual std::u16string DecodeUtf8(const std::string& Raw);
   /// A blank, Key, "=", the escaped Value.
-  virtual std::u16string FormatParam(const std::u16string& Key, const std::u16string& Value);
+  virtual std::u16string FormatParam(std::u16string_view Key, std::u16string_view Value);
   /// Readers: the value of Key where it begins an item of Line; a missing key
-  /// gives empty text, -1, 0 or -1.0. The Data forms read the data line.
-  virtual std::u16string ReadString(const std::u16string& Key, const std::u16string& Line);
-  virtual std::u16string ReadDataString(const std::u16string& Key);
+  /// gives empty text, -1, 0 or -1.0. The Data forms read the data line. Line
+  /// is read where it lies (an entry of the data line, say), never copied; a
+  /// reader must not send a command, which would replace the reply it reads.
+  virtual std::u16string ReadString(std::u16string_view Key, std::u16string_view Line);
+  virtual std::u16string ReadDataString(std::u16string_view Key);
   /// A value that is not a number gives 0, or -3 when it ends the line.
-  virtual std::int64_t ReadInt64(const std::u16string& Key, const std::u16string& Line);
-  virtual std::int64_t ReadDataInt64(const std::u16string& Key);
-  virtual std::uint64_t ReadUInt64(const std::u16string& Key, const std::u16string& Line);
-  virtual std::uint64_t ReadDataUInt64(const std::u16string& Key);
-  virtual double ReadFloat(const std::u16string& Key, const std::u16string& Line);
-  virtual double ReadDataFloat(const std::u16string& Key);
+  virtual std::int64_t ReadInt64(std::u16string_view Key, std::u16string_view Line);
+  virtual std::int64_t ReadDataInt64(std::u16string_view Key);
+  virtual std::uint64_t ReadUInt64(std::u16string_view Key, std::u16string_view Line);
+  virtual std::uint64_t ReadDataUInt64(std::u16string_view Key);
+  virtual double ReadFloat(std::u16string_view Key, std::u16string_view Line);
+  virtual double ReadDataFloat(std::u16string_view Key);
   /// Reads the last reply's error line into Error; throws TTS3Error when its id
   /// is above 0 (unless it is 1281 and FIgnoreEmptyResult is set), naming a
   /// missing permission through "permget" when FResolvePermNames is set.
@@ -113,7 +118,7 @@ class TQuorvelTS3 {
                               const std::vector<std::u16string>& Values);
   /// Puts an empty line (LF CR) on the wire without reading anything.
   virtual void KeepAlive();
-  virtual std::u16string Escape(const std::u16string& Text);
+  virtual std::u16string Escape(std::u16string_view Text);
 
   // ---- Command operations ----
 
@@ -874,8 +879,9 @@ class TQuorvelTS3 {
 
   // Sends Line, waits for the reply and checks its error line.
   void Execute(const std::u16string& Line);
-  // The entries of the last reply's data line.
-  std::vector<std::u16string> DataEntries();
+  // The entries of the last reply's data line, as views into that line: valid
+  // until the next command is sent (or DataEntries is called again).
+  const std::vector<std::u16string_view>& DataEntries();
 
   std::unique_ptr<quorvel::platform::TcpClient> FClient;
   std::string FBuffer;                // raw bytes of the last reply, one char per byte
@@ -884,6 +890,10 @@ class TQuorvelTS3 {
   quorvel::FloodPacer FPacer;
   std::chrono::steady_clock::time_point FLastSent = std::chrono::steady_clock::now();
   std::vector<std::u16string> FLines;  // the last reply's lines, decoded
+  // Storage taken from the previous reply's longest line when the next reply is
+  // decoded: a large reply after a large reply needs no fresh memory.
+  std::u16string FSpare;
+  std::vector<std::u16string_view> FEntries;  // what DataEntries gave last, storage kept
   std::u16string FLastCommand;         // first word of the last command sent
   bool FBusy = false;
   std::unique_ptr<quorvel::TTrafficLog> FLog;
@@ -905,4 +915,6 @@ class TQuorvelTS3 {
   void CloseConnection();
   // Decodes for the reader through the virtual DecodeUtf8.
   quorvel::ReplyReader::Decoder ReplyDecoder();
+  // Keeps the largest line's storage in FSpare and empties FLines.
+  void RecycleLines();
 };

@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <ranges>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "platform/LargeBuffers.h"
 #include "query/QuorvelTS3A.h"
 
 namespace quorvel {
@@ -26,26 +28,26 @@ struct TValueReader;
 
 template <>
 struct TValueReader<std::u16string> {
-  static std::u16string Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) { return C.ReadString(K, L); }
-  static std::u16string ReadData(TQuorvelTS3& C, const std::u16string& K) { return C.ReadDataString(K); }
+  static std::u16string Read(TQuorvelTS3& C, std::u16string_view K, std::u16string_view L) { return C.ReadString(K, L); }
+  static std::u16string ReadData(TQuorvelTS3& C, std::u16string_view K) { return C.ReadDataString(K); }
 };
 
 template <>
 struct TValueReader<std::int64_t> {
-  static std::int64_t Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) { return C.ReadInt64(K, L); }
-  static std::int64_t ReadData(TQuorvelTS3& C, const std::u16string& K) { return C.ReadDataInt64(K); }
+  static std::int64_t Read(TQuorvelTS3& C, std::u16string_view K, std::u16string_view L) { return C.ReadInt64(K, L); }
+  static std::int64_t ReadData(TQuorvelTS3& C, std::u16string_view K) { return C.ReadDataInt64(K); }
 };
 
 template <>
 struct TValueReader<std::uint64_t> {
-  static std::uint64_t Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) { return C.ReadUInt64(K, L); }
-  static std::uint64_t ReadData(TQuorvelTS3& C, const std::u16string& K) { return C.ReadDataUInt64(K); }
+  static std::uint64_t Read(TQuorvelTS3& C, std::u16string_view K, std::u16string_view L) { return C.ReadUInt64(K, L); }
+  static std::uint64_t ReadData(TQuorvelTS3& C, std::u16string_view K) { return C.ReadDataUInt64(K); }
 };
 
 template <>
 struct TValueReader<double> {
-  static double Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) { return C.ReadFloat(K, L); }
-  static double ReadData(TQuorvelTS3& C, const std::u16string& K) { return C.ReadDataFloat(K); }
+  static double Read(TQuorvelTS3& C, std::u16string_view K, std::u16string_view L) { return C.ReadFloat(K, L); }
+  static double ReadData(TQuorvelTS3& C, std::u16string_view K) { return C.ReadDataFloat(K); }
 };
 
 // Booleans are true exactly for the integer 1; narrower integers keep the low bits.
@@ -55,8 +57,8 @@ struct TNarrowedReader {
     if constexpr (std::is_same_v<T, bool>) return V == 1;
     else return static_cast<T>(V);
   }
-  static T Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) { return From(C.ReadInt64(K, L)); }
-  static T ReadData(TQuorvelTS3& C, const std::u16string& K) { return From(C.ReadDataInt64(K)); }
+  static T Read(TQuorvelTS3& C, std::u16string_view K, std::u16string_view L) { return From(C.ReadInt64(K, L)); }
+  static T ReadData(TQuorvelTS3& C, std::u16string_view K) { return From(C.ReadDataInt64(K)); }
 };
 template <> struct TValueReader<bool> : TNarrowedReader<bool> {};
 template <> struct TValueReader<std::uint8_t> : TNarrowedReader<std::uint8_t> {};
@@ -66,10 +68,10 @@ template <> struct TValueReader<std::int32_t> : TNarrowedReader<std::int32_t> {}
 // Short fixed texts keep their first N characters.
 template <std::size_t N>
 struct TValueReader<TFixedText<N>> {
-  static TFixedText<N> Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) {
+  static TFixedText<N> Read(TQuorvelTS3& C, std::u16string_view K, std::u16string_view L) {
     return TFixedText<N>::FromText(C.ReadString(K, L));
   }
-  static TFixedText<N> ReadData(TQuorvelTS3& C, const std::u16string& K) {
+  static TFixedText<N> ReadData(TQuorvelTS3& C, std::u16string_view K) {
     return TFixedText<N>::FromText(C.ReadDataString(K));
   }
 };
@@ -78,10 +80,10 @@ struct TValueReader<TFixedText<N>> {
 // (EConvertError otherwise).
 template <>
 struct TValueReader<std::vector<std::int64_t>> {
-  static std::vector<std::int64_t> Read(TQuorvelTS3& C, const std::u16string& K, const std::u16string& L) {
+  static std::vector<std::int64_t> Read(TQuorvelTS3& C, std::u16string_view K, std::u16string_view L) {
     return codec::ReadIdList(C.ReadString(K, L));
   }
-  static std::vector<std::int64_t> ReadData(TQuorvelTS3& C, const std::u16string& K) {
+  static std::vector<std::int64_t> ReadData(TQuorvelTS3& C, std::u16string_view K) {
     return codec::ReadIdList(C.ReadDataString(K));
   }
 };
@@ -170,27 +172,36 @@ void ReadFields(TQuorvelTS3& Client, std::type_identity_t<Record>& Response, con
 // value that cannot be read (EConvertError) leaves the caller's record as it was.
 template <class Rows, class Record = TTableRecord<Rows>>
   requires std::same_as<std::ranges::range_value_t<Rows>, TColumn<Record>>
-void ReadColumns(TQuorvelTS3& Client, const std::vector<std::u16string>& Entries,
+void ReadColumns(TQuorvelTS3& Client, const std::vector<std::u16string_view>& Entries,
                  std::type_identity_t<Record>& Response, const Rows& Table, unsigned Groups = 0) {
   Record Read;
   for (const TColumn<Record>& Column : Table) {
     if (Column.WantedFor(Groups))
-      std::visit([&](auto Member) { MemberOf(Read, Member).resize(Entries.size()); }, Column.Member);
+      std::visit(
+          [&](auto Member) {
+            platform::ReserveLarge(MemberOf(Read, Member), Entries.size(), false);
+            MemberOf(Read, Member).resize(Entries.size());
+          },
+          Column.Member);
+  }
+  // Each entry visits only the columns asked for.
+  std::vector<const TColumn<Record>*> Wanted;
+  for (const TColumn<Record>& Column : Table) {
+    if (Column.WantedFor(Groups)) Wanted.push_back(&Column);
   }
   for (std::size_t I = 0; I < Entries.size(); ++I) {
-    for (const TColumn<Record>& Column : Table) {
-      if (!Column.WantedFor(Groups)) continue;
+    for (const TColumn<Record>* Column : Wanted) {
       std::visit(
           [&](auto Member) {
             auto& Values = MemberOf(Read, Member);
             if constexpr (kIsFlagInText<decltype(Member)>) {
-              Values[I] = Member.FromText(Client.ReadString(Column.Key, Entries[I]));
+              Values[I] = Member.FromText(Client.ReadString(Column->Key, Entries[I]));
             } else {
               using T = typename std::remove_reference_t<decltype(Values)>::value_type;
-              Values[I] = TValueReader<T>::Read(Client, Column.Key, Entries[I]);
+              Values[I] = TValueReader<T>::Read(Client, Column->Key, Entries[I]);
             }
           },
-          Column.Member);
+          Column->Member);
     }
   }
   for (const TColumn<Record>& Column : Table) {

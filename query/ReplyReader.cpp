@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/LargeBuffers.h"
 #include "query/Codec.h"
 
 namespace quorvel {
@@ -17,6 +18,7 @@ ReplyReader::ReplyReader() : ReplyReader([](const std::string& Raw) { return cod
 ReplyReader::ReplyReader(Decoder Decode) : decode_(std::move(Decode)) {}
 
 void ReplyReader::Feed(std::string_view Bytes) {
+  platform::ReserveLarge(bytes_, bytes_.size() + Bytes.size(), true);
   bytes_ += Bytes;
   Scan();
 }
@@ -67,7 +69,7 @@ bool ReplyReader::Next(std::string& Raw, std::vector<std::u16string>& Lines) {
   replyStart_ -= End;
   lineStart_ -= End;
   scanned_ -= End;
-  Lines = codec::ReplyLines(decode_(Raw));
+  codec::ReplyLines(decode_(Raw), Lines);
   return true;
 }
 

@@ -33,8 +33,11 @@ class ReplyReader {
   // Appends bytes received from the peer.
   void Feed(std::string_view Bytes);
 
+  // Whether the bytes fed so far complete a reply that Next would take.
+  bool HasReply() const { return !ends_.empty(); }
+
   // Takes the oldest complete reply out of the reader: its raw bytes into Raw and
-  // its decoded lines into Lines. False, with both untouched, when the bytes fed
+  // its decoded lines into Lines (whose storage is reused). False, with both untouched, when the bytes fed
   // so far complete no reply.
   bool Next(std::string& Raw, std::vector<std::u16string>& Lines);
 

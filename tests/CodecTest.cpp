@@ -6,14 +6,22 @@
 #include <limits>
 
 #include "platform/PlatformError.h"
+#include "platform/TcpClient.h"
 #include "platform/TextEncoding.h"
 #include "query/Codec.h"
+#include "query/QuorvelTS3A.h"
 
 namespace quorvel::codec {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+
+// The client's own FormatParam and ReadString, over a connection that is never used.
+class TOffline : public TQuorvelTS3 {
+ public:
+  TOffline() : TQuorvelTS3(platform::TcpClient::InMemory({})) {}
+};
 
 // ---- DecodeUtf8 ----
 
@@ -99,8 +107,9 @@ TEST(UnescapeTest, UndoesEscapeForEveryShortText) {
 }
 
 TEST(FormatParamTest, PutsABlankTheKeyAndTheEscapedValue) {
-  EXPECT_EQ(FormatParam(u"client_nickname", u"Noah K."), u" client_nickname=Noah\\sK.");
-  EXPECT_EQ(FormatParam(u"msg", u""), u" msg=");
+  TOffline Client;
+  EXPECT_EQ(Client.FormatParam(u"client_nickname", u"Noah K."), u" client_nickname=Noah\\sK.");
+  EXPECT_EQ(Client.FormatParam(u"msg", u""), u" msg=");
 }
 
 // ---- Readers ----
@@ -130,10 +139,11 @@ TEST(ReadInt64Test, SentinelsTellMissingAndUnreadableValues) {
 }
 
 TEST(ReadStringTest, FindsTheKeyOnlyWhereAnItemBegins) {
-  EXPECT_EQ(ReadString(u"client_nickname", u"client_nickname=Noah\\sK. x=1"), u"Noah K.");
-  EXPECT_EQ(ReadString(u"id", u"clid=5 id=6"), u"6");
-  EXPECT_EQ(ReadString(u"client_away_message", u"client_away_message client_type=0"), u"");
-  EXPECT_EQ(ReadString(u"missing", kErrorLine), u"");
+  TOffline Client;
+  EXPECT_EQ(Client.ReadString(u"client_nickname", u"client_nickname=Noah\\sK. x=1"), u"Noah K.");
+  EXPECT_EQ(Client.ReadString(u"id", u"clid=5 id=6"), u"6");
+  EXPECT_EQ(Client.ReadString(u"client_away_message", u"client_away_message client_type=0"), u"");
+  EXPECT_EQ(Client.ReadString(u"missing", kErrorLine), u"");
 }
 
 TEST(ReadUInt64Test, ReadsTheFullUnsignedRange) {

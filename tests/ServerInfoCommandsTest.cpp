@@ -200,16 +200,16 @@ TEST_F(ServerInfoCommandsTest, ServerInfoReadsEveryKindOfField) {
 class TKeyRecorder : public TProbe {
  public:
   using TProbe::TProbe;
-  std::u16string ReadDataString(const std::u16string& Key) override { return Note(Key, TProbe::ReadDataString(Key)); }
-  std::int64_t ReadDataInt64(const std::u16string& Key) override { return Note(Key, TProbe::ReadDataInt64(Key)); }
-  std::uint64_t ReadDataUInt64(const std::u16string& Key) override { return Note(Key, TProbe::ReadDataUInt64(Key)); }
-  double ReadDataFloat(const std::u16string& Key) override { return Note(Key, TProbe::ReadDataFloat(Key)); }
+  std::u16string ReadDataString(std::u16string_view Key) override { return Note(Key, TProbe::ReadDataString(Key)); }
+  std::int64_t ReadDataInt64(std::u16string_view Key) override { return Note(Key, TProbe::ReadDataInt64(Key)); }
+  std::uint64_t ReadDataUInt64(std::u16string_view Key) override { return Note(Key, TProbe::ReadDataUInt64(Key)); }
+  double ReadDataFloat(std::u16string_view Key) override { return Note(Key, TProbe::ReadDataFloat(Key)); }
   std::vector<std::string> Keys;
 
  private:
   template <class T>
-  T Note(const std::u16string& Key, T Value) {
-    Keys.push_back(U8(Key));
+  T Note(std::u16string_view Key, T Value) {
+    Keys.push_back(U8(std::u16string(Key)));
     return Value;
   }
 };

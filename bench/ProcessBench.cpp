@@ -1,0 +1,113 @@
+// quorvel-nicks end to end, as a user runs it: a fresh process that connects,
+// lists 200,000 clients and hands their nicknames to the clipboard helper,
+// against a fresh process that only receives the same reply from the same server
+// with a bare recv loop (quorvel_recv_loop).
+//
+// The server is the fake query server on the ClientQuery port 25639 (the port
+// quorvel-nicks uses), with the ClientQuery greeting. The clipboard helper is
+// quorvel_clipboard_sink, put first on the PATH as "xclip": it takes the text and
+// exits, so what is timed is quorvel-nicks itself, its wait for the helper
+// included, not an X server. Each iteration times one process from its start to
+// its end (wall clock); peak_MB is the largest resident set one process reached,
+// peak_per_reply that peak over the reply's bytes, page_faults the first touches
+// of fresh pages one process took (the last run's). They come from
+// quorvel_run_measured, which starts the program.
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/ClientListReply.h"
+#include "tests/FakeQueryServer.h"
+
+namespace {
+
+using quorvel::testing::FakeQueryServer;
+constexpr std::uint16_t kClientQueryPort = 25639;
+
+// A directory holding "xclip", a link to the clipboard sink; made once.
+std::string SinkDirectory() {
+  static const std::string Directory = [] {
+    std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("quorvel-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Dir);
+    std::filesystem::remove(Dir / "xclip");
+    std::filesystem::create_symlink(QUORVEL_CLIPBOARD_SINK, Dir / "xclip");
+    return Dir.string();
+  }();
+  return Directory;
+}
+
+// Runs Args (program and arguments) to its end through quorvel_run_measured,
+// which reports the program's wall time in seconds, its peak resident set in
+// bytes and the page faults it took. False when it did not exit with 0.
+bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& PeakBytes, double& Faults) {
+  std::vector<std::string> Environment{"PATH=" + SinkDirectory() + ":/usr/bin:/bin", "DISPLAY=:0"};
+  std::vector<char*> Argv{const_cast<char*>(QUORVEL_RUN_MEASURED)}, Envp;
+  for (const std::string& Arg : Args) Argv.push_back(const_cast<char*>(Arg.c_str()));
+  Argv.push_back(nullptr);
+  for (std::string& Entry : Environment) Envp.push_back(Entry.data());
+  Envp.push_back(nullptr);
+  int Report[2];
+  if (::pipe(Report) != 0) return false;
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, Report[1], 1);
+  posix_spawn_file_actions_addclose(&Actions, Report[0]);
+  pid_t Child = 0;
+  int Error = ::posix_spawn(&Child, QUORVEL_RUN_MEASURED, &Actions, nullptr, Argv.data(), Envp.data());
+  posix_spawn_file_actions_destroy(&Actions);
+  ::close(Report[1]);
+  std::string Text;
+  char Buffer[128];
+  for (ssize_t Got; Error == 0 && (Got = ::read(Report[0], Buffer, sizeof Buffer)) > 0;) Text.append(Buffer, Got);
+  ::close(Report[0]);
+  if (Error != 0) return false;
+  int Status = 0;
+  while (::waitpid(Child, &Status, 0) < 0) {
+  }
+  long PeakKiB = 0, PageFaults = 0;
+  if (std::sscanf(Text.c_str(), "%lf %ld %ld", &Seconds, &PeakKiB, &PageFaults) != 3) return false;
+  PeakBytes = static_cast<double>(PeakKiB) * 1024.0;
+  Faults = static_cast<double>(PageFaults);
+  return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+}
+
+void MeasureProcess(benchmark::State& State, const std::vector<std::string>& Args) {
+  const std::string Reply = quorvel::bench::ClientListReply(State.range(0));
+  FakeQueryServer Server(quorvel::testing::ClientQueryGreeting(), kClientQueryPort);
+  double Peak = 0, Faults = 0;
+  for (auto _ : State) {
+    Server.Expect("clientlist", Reply);
+    double Seconds = 0, PeakBytes = 0;
+    if (!RunProcess(Args, Seconds, PeakBytes, Faults)) {
+      State.SkipWithError("the process failed");
+      break;
+    }
+    State.SetIterationTime(Seconds);
+    Peak = std::max(Peak, PeakBytes);
+  }
+  State.counters["reply_MB"] = static_cast<double>(Reply.size()) / 1e6;
+  State.counters["peak_MB"] = Peak / 1e6;
+  State.counters["peak_per_reply"] = Peak / static_cast<double>(Reply.size());
+  State.counters["page_faults"] = Faults;
+}
+
+void BM_NicksProcess(benchmark::State& State) { MeasureProcess(State, {QUORVEL_NICKS}); }
+
+void BM_RecvLoopProcess(benchmark::State& State) {
+  MeasureProcess(State, {QUORVEL_RECV_LOOP, std::to_string(kClientQueryPort)});
+}
+
+#define QUORVEL_PROCESS_COUNTS ->Arg(50000)->Arg(100000)->Arg(200000)
+BENCHMARK(BM_RecvLoopProcess) QUORVEL_PROCESS_COUNTS->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_NicksProcess) QUORVEL_PROCESS_COUNTS->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+}  // namespace
