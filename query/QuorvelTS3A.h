@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Export.h"
 #include "platform/TcpClient.h"
 #include "query/ClientListRecords.h"
 #include "query/ClientRecords.h"
@@ -32,7 +33,7 @@ namespace quorvel {
 class TTrafficLog;
 }
 
-class TQuorvelTS3 {
+class QUORVEL_API TQuorvelTS3 {
  public:
   /// Connects to the query interface at Host:Port; a Host that begins with "["
   /// is an IPv6 literal. With UseLog, the raw traffic goes to "QuorvelTS3.log"
