@@ -49,6 +49,10 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Where dpkg-shlibdeps finds the shared library that quorvel-nicks links, which
+# is in no installed package yet; the dependency on its package comes from the
+# component dependencies below.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 
 set(CPACK_COMPONENTS_ALL dev)
@@ -65,19 +69,19 @@ endif()
 
 set(CPACK_DEBIAN_NICKS_PACKAGE_NAME quorvel-nicks)
 set(CPACK_DEBIAN_NICKS_PACKAGE_SECTION utils)
-set(CPACK_COMPONENT_NICKS_DESCRIPTION
-  "Copies the nicknames a TeamSpeak 3 client sees to the clipboard\n quorvel-nicks asks the local TeamSpeak 3 client's ClientQuery interface for\n the clients it sees and puts their nicknames on the clipboard, one per line.")
+set(CPACK_DEBIAN_NICKS_DESCRIPTION
+  "quorvel-nicks asks the local TeamSpeak 3 client's ClientQuery interface for the\nclients it sees and puts their nicknames on the clipboard, one per line.")
 set(CPACK_DEBIAN_NICKS_PACKAGE_RECOMMENDS "wl-clipboard | xclip | xsel")
 
 set(CPACK_DEBIAN_LIB_PACKAGE_NAME libquorvel${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_LIB_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_COMPONENT_LIB_DESCRIPTION
-  "Client library for the TeamSpeak 3 query protocol\n The shared library of quorvel, a blocking C++ client for the ServerQuery and\n ClientQuery interfaces of TeamSpeak 3 servers and clients.")
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_LIB_DESCRIPTION
+  "The shared library of quorvel, a blocking C++ client for the ServerQuery and\nClientQuery interfaces of TeamSpeak 3 servers and clients.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libquorvel-dev)
-set(CPACK_COMPONENT_DEV_DESCRIPTION
-  "Client library for the TeamSpeak 3 query protocol (development files)\n Headers, library, CMake package (find_package(quorvel)) and pkg-config file\n of quorvel, a blocking C++20 client for the TeamSpeak 3 query protocol.")
+set(CPACK_DEBIAN_DEV_DESCRIPTION
+  "The headers, library, CMake package (find_package(quorvel)) and pkg-config\nfile of quorvel, a blocking C++20 client for the TeamSpeak 3 query protocol.")
 set(QUORVEL_DEV_DEPENDS "")
 if(QUORVEL_SSH)
   set(QUORVEL_DEV_DEPENDS "libssh-dev")
