@@ -15,7 +15,6 @@ using quorvel::platform::TcpClient;
 
 namespace {
 
-constexpr std::int32_t kDefaultTimeoutMs = 5000;
 constexpr std::string_view kLineEnd = "\n\r";   // LF CR, as the query protocol ends its lines
 constexpr std::string_view kErrorLine = "\n\rerror";
 
@@ -50,11 +49,11 @@ TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool Us
   FClient->IPv6 = Host.starts_with(u"[");
   FClient->Connect();
   FBusy = false;
-  SetTimeout(kDefaultTimeoutMs);
+  SetTimeout(kStandardTimeoutMs);
 }
 
 TQuorvelTS3::TQuorvelTS3(std::unique_ptr<TcpClient> Client) : FClient(std::move(Client)) {
-  SetTimeout(kDefaultTimeoutMs);
+  SetTimeout(kStandardTimeoutMs);
 }
 
 TQuorvelTS3::~TQuorvelTS3() = default;
