@@ -8,7 +8,9 @@
 #include <exception>
 #include <string>
 
-class Exception : public std::exception {
+#include "platform/Export.h"
+
+class QUORVEL_API Exception : public std::exception {
  public:
   explicit Exception(std::u16string Message);
 
@@ -22,7 +24,7 @@ class Exception : public std::exception {
 };
 
 #define QUORVEL_EXCEPTION_CLASS(Name, Base)                              \
-  class Name : public Base {                                             \
+  class QUORVEL_API Name : public Base {                                  \
    public:                                                               \
     using Base::Base;                                                    \
     const char* ClassName() const noexcept override { return #Name; }    \
@@ -46,7 +48,7 @@ QUORVEL_EXCEPTION_CLASS(EConvertError, Exception);
 namespace quorvel::platform {
 
 // The operating system's text for its last error (errno or GetLastError).
-std::u16string LastErrorText();
-std::u16string ErrorText(int Code);
+QUORVEL_API std::u16string LastErrorText();
+QUORVEL_API std::u16string ErrorText(int Code);
 
 }  // namespace quorvel::platform

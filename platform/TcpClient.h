@@ -12,11 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Export.h"
 #include "platform/PlatformError.h"
 
 namespace quorvel::platform {
 
-class TcpClient {
+class QUORVEL_API TcpClient {
  public:
   TcpClient();
   ~TcpClient();

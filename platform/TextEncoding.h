@@ -5,17 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Export.h"
+
 namespace quorvel::platform {
 
 // UTF-16 to UTF-8. A surrogate pair becomes one four-byte form; a lone
 // surrogate is written as its three-byte form, so nothing is dropped.
-std::string Utf8FromUtf16(std::u16string_view Text);
+QUORVEL_API std::string Utf8FromUtf16(std::u16string_view Text);
 
 // UTF-8 to UTF-16 for text of our own (paths, OS messages). Characters above
 // U+FFFF become surrogate pairs; an invalid byte becomes U+FFFD.
-std::u16string Utf16FromUtf8(std::string_view Bytes);
+QUORVEL_API std::u16string Utf16FromUtf8(std::string_view Bytes);
 
 // ASCII-only convenience for building messages from literals and numbers.
-std::u16string Utf16FromAscii(std::string_view Text);
+QUORVEL_API std::u16string Utf16FromAscii(std::string_view Text);
 
 }  // namespace quorvel::platform

@@ -12,14 +12,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Export.h"
+
 // Decimal digits only, modulo 2^64; any other character gives Default, empty
 // text gives 0.
-std::uint64_t ParseUInt64(std::u16string_view Text, std::uint64_t Default);
+QUORVEL_API std::uint64_t ParseUInt64(std::u16string_view Text, std::uint64_t Default);
 
 // A decimal number with "." as separator, whatever the locale: an optional sign,
 // digits, an optional point and digits, at least one digit in all. Gives the
 // correctly rounded double, and -1.0 for any other text.
-double ParseDecimal(std::u16string_view Text);
+QUORVEL_API double ParseDecimal(std::u16string_view Text);
 
 namespace quorvel::codec {
 
@@ -30,56 +32,56 @@ namespace quorvel::codec {
 // never taken as a continuation byte (a form cut short by one ends as U+FFFD and
 // the byte is decoded on its own), and an overlong form of a character below
 // 0x80 gives U+FFFD.
-std::u16string DecodeUtf8(std::string_view Raw);
+QUORVEL_API std::u16string DecodeUtf8(std::string_view Raw);
 // The same into Out, whose storage is reused: its old text is written over, so
 // a large buffer kept from an earlier reply costs no fresh memory.
-void DecodeUtf8(std::string_view Raw, std::u16string& Out);
+QUORVEL_API void DecodeUtf8(std::string_view Raw, std::u16string& Out);
 
 // Escaping and unescaping follow one table of pairs: each character that
 // cannot stand on the wire and the letter that stands for it after "\".
-std::u16string Escape(std::u16string_view Text);
-std::u16string Unescape(std::u16string_view Text);
+QUORVEL_API std::u16string Escape(std::u16string_view Text);
+QUORVEL_API std::u16string Unescape(std::u16string_view Text);
 
 // Decimal text of a number, "-" before a negative one.
-std::u16string Decimal(std::int64_t Value);
-std::u16string Decimal(std::uint64_t Value);
+QUORVEL_API std::u16string Decimal(std::int64_t Value);
+QUORVEL_API std::u16string Decimal(std::uint64_t Value);
 inline std::u16string Decimal(std::int32_t Value) { return Decimal(static_cast<std::int64_t>(Value)); }
 inline std::u16string Decimal(std::uint16_t Value) { return Decimal(static_cast<std::int64_t>(Value)); }
 
 // The raw value of Key in Line: found where the key begins an item (at the start
 // or after a blank) and is followed by "="; runs to the next blank.
-std::optional<std::u16string_view> FindValue(std::u16string_view Key, std::u16string_view Line);
+QUORVEL_API std::optional<std::u16string_view> FindValue(std::u16string_view Key, std::u16string_view Line);
 
-std::int64_t ReadInt64(std::u16string_view Key, std::u16string_view Line);     // absent -1, bad 0 or -3
-std::uint64_t ReadUInt64(std::u16string_view Key, std::u16string_view Line);   // absent 0
-double ReadFloat(std::u16string_view Key, std::u16string_view Line);           // absent -1.0
+QUORVEL_API std::int64_t ReadInt64(std::u16string_view Key, std::u16string_view Line);     // absent -1, bad 0 or -3
+QUORVEL_API std::uint64_t ReadUInt64(std::u16string_view Key, std::u16string_view Line);   // absent 0
+QUORVEL_API double ReadFloat(std::u16string_view Key, std::u16string_view Line);           // absent -1.0
 
 // The lines of a decoded reply: its final LF CR dropped, each LF CR inside read
 // as CR LF, then split where CR LF, a lone CR or a lone LF ends a line (no empty
 // line after the last line end). The longest line keeps the text's storage, so a
 // huge data line is not copied again.
-std::vector<std::u16string> ReplyLines(std::u16string&& Decoded);
+QUORVEL_API std::vector<std::u16string> ReplyLines(std::u16string&& Decoded);
 // The same into Lines, whose earlier contents are replaced.
-void ReplyLines(std::u16string&& Decoded, std::vector<std::u16string>& Lines);
+QUORVEL_API void ReplyLines(std::u16string&& Decoded, std::vector<std::u16string>& Lines);
 
 // The entries of a data line ("|" separates them), as views into it; an empty
 // line has none.
-std::vector<std::u16string_view> SplitEntries(std::u16string_view DataLine);
+QUORVEL_API std::vector<std::u16string_view> SplitEntries(std::u16string_view DataLine);
 // The same into Entries, whose earlier contents are replaced.
-void SplitEntries(std::u16string_view DataLine, std::vector<std::u16string_view>& Entries);
+QUORVEL_API void SplitEntries(std::u16string_view DataLine, std::vector<std::u16string_view>& Entries);
 // How many entries SplitEntries finds in DataLine.
-std::size_t CountEntries(std::u16string_view DataLine);
+QUORVEL_API std::size_t CountEntries(std::u16string_view DataLine);
 
 // A signed 32-bit integer, strictly: optional sign and decimal digits. Throws
 // EConvertError for any other text.
-std::int32_t StrToInt(std::u16string_view Text);
+QUORVEL_API std::int32_t StrToInt(std::u16string_view Text);
 
 // Ids joined by ",", each read strictly as a signed 32-bit integer.
-std::vector<std::int64_t> ReadIdList(std::u16string_view Text);
+QUORVEL_API std::vector<std::int64_t> ReadIdList(std::u16string_view Text);
 
 // The Overwolf flag of a "client_badges" text (already unescaped), such as
 // "overwolf=1:badges=<id>,<id>": 1 when the value of "overwolf" (ending at a blank
 // or at the first ":") is the number 1, else 0.
-std::uint8_t OverwolfFlag(std::u16string_view Badges);
+QUORVEL_API std::uint8_t OverwolfFlag(std::u16string_view Badges);
 
 }  // namespace quorvel::codec

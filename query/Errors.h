@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Export.h"
 #include "platform/PlatformError.h"
 
 // What an error line said about a command.
@@ -30,20 +31,20 @@ struct TFtInitError {
   friend bool operator==(const TFtInitError&, const TFtInitError&) = default;
 };
 
-class TTS3Error : public Exception {
+class QUORVEL_API TTS3Error : public Exception {
  public:
   explicit TTS3Error(const TError& Error);
   const char* ClassName() const noexcept override { return "TTS3Error"; }
   TError Error;
 };
 
-class TTimeoutError : public Exception {
+class QUORVEL_API TTimeoutError : public Exception {
  public:
   TTimeoutError();
   const char* ClassName() const noexcept override { return "TTimeoutError"; }
 };
 
-class TTS3FtInitError : public Exception {
+class QUORVEL_API TTS3FtInitError : public Exception {
  public:
   explicit TTS3FtInitError(const TFtInitError& Error);
   const char* ClassName() const noexcept override { return "TTS3FtInitError"; }

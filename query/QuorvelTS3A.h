@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Export.h"
 #include "platform/TcpClient.h"
 #include "query/ClientListRecords.h"
 #include "query/ClientRecords.h"
@@ -38,7 +39,7 @@ namespace quorvel {
 class TTrafficLog;
 }
 
-class TQuorvelTS3 {
+class QUORVEL_API TQuorvelTS3 {
  public:
   /// Connects to the query interface at Host:Port; a Host that begins with "["
   /// is an IPv6 literal. With UseLog, the raw traffic goes to "QuorvelTS3.log"
