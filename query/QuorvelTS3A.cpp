@@ -93,9 +93,9 @@ int TQuorvelTS3::FloodWaitSeconds() {
   constexpr std::uint64_t kLongestWait = 60;  // a peer cannot hold the client for longer
   if (!FPacer.On() || FLines.empty() || !FLines.back().starts_with(u"error ")) return 0;
   const std::u16string& ErrorLine = FLines.back();
-  if (quorvel::codec::ReadInt64(u"id", ErrorLine) != kFlooding) return 0;
+  if (ReadInt64(u"id", ErrorLine) != kFlooding) return 0;
   // "please wait 2 seconds": the first number in the text.
-  const std::u16string Extra = quorvel::codec::ReadString(u"extra_msg", ErrorLine);
+  const std::u16string Extra = ReadString(u"extra_msg", ErrorLine);
   const std::size_t Digits = Extra.find_first_of(u"0123456789");
   if (Digits == std::u16string::npos) return 1;
   const std::size_t End = Extra.find_first_not_of(u"0123456789", Digits);
