@@ -528,9 +528,15 @@ TEST_P(NicksToolTest, CopiesTheNicknamesOrReportsTheFailure) {
     EXPECT_EQ(Server->Lines(), Lines);
     EXPECT_EQ(Server->Pending(), 0u);
   }
+  // xsel takes the selection in a process of its own after the one the tool
+  // waited for has ended: the new text may come a moment later.
+  const std::string Expected = Case.Clipboard.value_or(kSentinel);
   Outcome Clipboard = ReadClipboard();
+  for (auto Deadline = Clock::now() + std::chrono::seconds(3); Clipboard.Output != Expected && Clock::now() < Deadline;
+       Clipboard = ReadClipboard())
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(Clipboard.Status, 0) << Clipboard.Errors;
-  EXPECT_EQ(Clipboard.Output, Case.Clipboard.value_or(kSentinel));
+  EXPECT_EQ(Clipboard.Output, Expected);
 }
 
 auto CaseName = [](const auto& Info) { return Info.param.Case.Name; };
