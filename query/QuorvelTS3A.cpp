@@ -7,10 +7,13 @@
 
 #include "platform/LogFile.h"
 #include "platform/Screen.h"
+#include "platform/SshClient.h"
+#include "platform/TcpClient.h"
 #include "platform/TextEncoding.h"
 #include "query/Messages.h"
 #include "query/TrafficLog.h"
 
+using quorvel::platform::ByteStream;
 using quorvel::platform::TcpClient;
 
 namespace {
@@ -42,18 +45,21 @@ class TCompletionTest {
 
 }  // namespace
 
-TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog) {
+TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog)
+    : TQuorvelTS3([Host, Port]() -> std::unique_ptr<ByteStream> { return TcpClient::Open(Host, Port); }, UseLog) {}
+
+TQuorvelTS3::TQuorvelTS3(const quorvel::TSshOptions& Options, bool UseLog)
+    : TQuorvelTS3([Options] { return quorvel::platform::OpenSsh(Options); }, UseLog) {}
+
+TQuorvelTS3::TQuorvelTS3(quorvel::platform::ByteStreamOpener Open, bool UseLog) {
   if (UseLog) FLog = std::make_unique<quorvel::TTrafficLog>(quorvel::platform::ProgramDirectory() / "QuorvelTS3.log");
-  FClient = std::make_unique<TcpClient>();
-  FClient->Host = Host;
-  FClient->Port = Port;
-  FClient->IPv6 = Host.starts_with(u"[");
-  FClient->Connect();
+  FClient = Open();
+  FOpenClient = std::move(Open);
   FBusy = false;
   SetTimeout(kDefaultTimeoutMs);
 }
 
-TQuorvelTS3::TQuorvelTS3(std::unique_ptr<TcpClient> Client) : FClient(std::move(Client)) {
+TQuorvelTS3::TQuorvelTS3(std::unique_ptr<ByteStream> Client) : FClient(std::move(Client)) {
   SetTimeout(kDefaultTimeoutMs);
 }
 
