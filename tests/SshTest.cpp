@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -293,6 +295,30 @@ TEST_F(SshQueryTest, SilenceEndsInTTimeoutErrorAfterTheReadTimeoutAndTheNextComm
   Client->Version(Version);
   EXPECT_EQ(Version, kVersion);
 }
+
+#ifdef QUORVEL_SSH_EXAMPLE
+// ---- The example program ----
+
+TEST_F(SshQueryTest, TheExampleProgramListsTheClientsOverSsh) {
+  Server.Expect("use sid=1", kOk);
+  Server.Expect("clientlist", Reply({"clid=1 cid=1 client_database_id=2 client_nickname=J\xC3\xBCrgen client_type=0|"
+                                     "clid=2 cid=1 client_database_id=3 client_nickname=Noah\\sK. client_type=0",
+                                     "error id=0 msg=ok"}));
+  Server.Expect("quit", kOk);
+  setenv("QUORVEL_QUERY_PASSWORD", Sshd.Password().c_str(), 1);
+  const std::string Command = std::string(QUORVEL_SSH_EXAMPLE) + " 127.0.0.1 quorvelssh " +
+                              std::to_string(Sshd.Port()) + " " + Sshd.Fingerprint();
+  std::string Output;
+  FILE* Program = popen(Command.c_str(), "r");
+  ASSERT_NE(Program, nullptr);
+  char Buffer[256];
+  while (std::size_t Got = std::fread(Buffer, 1, sizeof Buffer, Program)) Output.append(Buffer, Got);
+  EXPECT_EQ(pclose(Program), 0);
+  unsetenv("QUORVEL_QUERY_PASSWORD");
+  EXPECT_EQ(Output, "J\xC3\xBCrgen\nNoah K.\n");
+  EXPECT_TRUE(Server.WaitForLines(3));
+}
+#endif
 
 // ---- The traffic log ----
 
