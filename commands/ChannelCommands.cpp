@@ -13,6 +13,13 @@ constexpr unsigned kLimits = 8;
 constexpr unsigned kIcon = 16;
 constexpr unsigned kSecondsEmpty = 32;
 
+// The switches in the order of ChannelList's parameters, which is also their
+// order on the line.
+constexpr quorvel::TSwitch kChannelListSwitches[] = {
+    {u" -topic", kTopic}, {u" -flags", kFlags}, {u" -voice", kVoice},
+    {u" -limits", kLimits}, {u" -icon", kIcon}, {u" -secondsempty", kSecondsEmpty},
+};
+
 using L = TChannelListResponse;
 const quorvel::TColumn<L> kChannelListColumns[] = {
     {u"cid", &L::cid},
@@ -82,26 +89,21 @@ std::u16string ChannelEditCommand(TQuorvelTS3& Client, std::int64_t Cid) {
 
 void TQuorvelTS3::ChannelList(bool Topic, bool Flags, bool Voice, bool Limits, bool Icon, bool SecondsEmpty,
                               TChannelListResponse& Response) {
-  Execute(quorvel::TCommandLine(*this, u"channellist")
-              .Switch(u" -topic", Topic)
-              .Switch(u" -flags", Flags)
-              .Switch(u" -voice", Voice)
-              .Switch(u" -limits", Limits)
-              .Switch(u" -icon", Icon)
-              .Switch(u" -secondsempty", SecondsEmpty));
-  const unsigned Groups = (Topic ? kTopic : 0) | (Flags ? kFlags : 0) | (Voice ? kVoice : 0) |
-                          (Limits ? kLimits : 0) | (Icon ? kIcon : 0) | (SecondsEmpty ? kSecondsEmpty : 0);
-  quorvel::ReadColumns<TChannelListResponse>(*this, DataEntries(), Response, kChannelListColumns, Groups);
+  quorvel::TCommandLine Line(*this, u"channellist");
+  const unsigned Wanted =
+      quorvel::AppendSwitches(Line, kChannelListSwitches, {Topic, Flags, Voice, Limits, Icon, SecondsEmpty});
+  Execute(Line);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kChannelListColumns, Wanted);
 }
 
 void TQuorvelTS3::ChannelInfo(std::int64_t Cid, TChannelInfoResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"channelinfo").Param(u"cid", Cid));
-  quorvel::ReadFields<TChannelInfoResponse>(*this, Response, kChannelInfoFields);
+  quorvel::ReadFields(*this, Response, kChannelInfoFields);
 }
 
 void TQuorvelTS3::ChannelFind(const std::u16string& Pattern, TChannelFindResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"channelfind").Param(u"pattern", Pattern));
-  quorvel::ReadColumns<TChannelFindResponse>(*this, DataEntries(), Response, kChannelFindColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kChannelFindColumns);
 }
 
 void TQuorvelTS3::ChannelMove(std::int64_t Cid, std::int64_t Cpid, std::int64_t Order) {

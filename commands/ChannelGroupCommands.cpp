@@ -24,7 +24,7 @@ const quorvel::TColumn<TChannelGroupClientListResponse> kChannelGroupClientColum
 
 void TQuorvelTS3::ChannelGroupList(TChannelGroupListResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"channelgrouplist"));
-  quorvel::ReadColumns<TChannelGroupListResponse>(*this, DataEntries(), Response, kChannelGroupListColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kChannelGroupListColumns);
 }
 
 void TQuorvelTS3::ChannelGroupAdd(const std::u16string& Name, std::uint8_t GroupType, std::int64_t& CGID) {
@@ -65,7 +65,7 @@ void TQuorvelTS3::ChannelGroupClientList(std::int64_t Cid, std::int64_t ClDBID, 
               .ParamIf(Cid > kNoFilter, u"cid", Cid)
               .ParamIf(ClDBID > kNoFilter, u"cldbid", ClDBID)
               .ParamIf(CGID > kNoFilter, u"cgid", CGID));
-  quorvel::ReadColumns<TChannelGroupClientListResponse>(*this, DataEntries(), Response, kChannelGroupClientColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kChannelGroupClientColumns);
 }
 
 void TQuorvelTS3::SetClientChannelGroup(std::int64_t CGID, std::int64_t Cid, std::int64_t ClDBID) {

@@ -86,20 +86,20 @@ void TQuorvelTS3::ClientDBList(std::int64_t Start, std::int64_t Duration, bool W
   Execute(quorvel::TCommandLine(*this, u"clientdblist")
               .Param(u"start", Start)
               .Param(u"duration", Duration)
-              .Switch(u" -count", WithCount));
+              .Append(u" -count", WithCount));
   const std::vector<std::u16string> Entries = DataEntries();
   Response.count = ReadSingleValue(*this, u"count", Entries);
-  quorvel::ReadColumns<TClientDBListResponse>(*this, Entries, Response, kClientDBListColumns);
+  quorvel::ReadColumns(*this, Entries, Response, kClientDBListColumns);
 }
 
 void TQuorvelTS3::ClientDBInfo(std::int64_t ClientDBID, TClientDBInfoResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"clientdbinfo").Param(u"cldbid", ClientDBID));
-  quorvel::ReadFields<TClientDBInfoResponse>(*this, Response, kClientDBInfoFields);
+  quorvel::ReadFields(*this, Response, kClientDBInfoFields);
 }
 
 void TQuorvelTS3::ClientDBFind(const std::u16string& Pattern, bool ByUid, TClientDBFindResponse& Response) {
-  Execute(quorvel::TCommandLine(*this, u"clientdbfind").Param(u"pattern", Pattern).Switch(u" -uid", ByUid));
-  quorvel::ReadColumns<TClientDBFindResponse>(*this, DataEntries(), Response, kClientDBFindColumns);
+  Execute(quorvel::TCommandLine(*this, u"clientdbfind").Param(u"pattern", Pattern).Append(u" -uid", ByUid));
+  quorvel::ReadColumns(*this, DataEntries(), Response, kClientDBFindColumns);
 }
 
 void TQuorvelTS3::ClientDBEdit(std::int64_t ClientDBID, const std::u16string& Key, const std::u16string& Value) {
@@ -117,33 +117,33 @@ void TQuorvelTS3::ClientDBDelete(std::int64_t ClientDBID) {
 
 void TQuorvelTS3::ClientGetIDs(const std::u16string& ClientUid, TClientGetIDsResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"clientgetids").Param(u"cluid", ClientUid));
-  quorvel::ReadColumns<TClientGetIDsResponse>(*this, DataEntries(), Response, kClientGetIDsColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kClientGetIDsColumns);
 }
 
 void TQuorvelTS3::ClientGetDBIDFromUID(const std::u16string& ClientUid, TClientGetDBIDFromUIDResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"clientgetdbidfromuid").Param(u"cluid", ClientUid));
-  quorvel::ReadFields<TClientGetDBIDFromUIDResponse>(*this, Response, kClientGetDBIDFields);
+  quorvel::ReadFields(*this, Response, kClientGetDBIDFields);
 }
 
 void TQuorvelTS3::ClientGetNameFromUID(const std::u16string& ClientUid, TClientGetNameResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"clientgetnamefromuid").Param(u"cluid", ClientUid));
-  quorvel::ReadFields<TClientGetNameResponse>(*this, Response, kClientGetNameFields);
+  quorvel::ReadFields(*this, Response, kClientGetNameFields);
 }
 
 void TQuorvelTS3::ClientGetNameFromDBID(std::int64_t ClientDBID, TClientGetNameResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"clientgetnamefromdbid").Param(u"cldbid", ClientDBID));
-  quorvel::ReadFields<TClientGetNameResponse>(*this, Response, kClientGetNameFields);
+  quorvel::ReadFields(*this, Response, kClientGetNameFields);
 }
 
 void TQuorvelTS3::CustomSearch(const std::u16string& Ident, const std::u16string& Pattern,
                                TCustomSearchResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"customsearch").Param(u"ident", Ident).Param(u"pattern", Pattern));
-  quorvel::ReadColumns<TCustomSearchResponse>(*this, DataEntries(), Response, kCustomSearchColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kCustomSearchColumns);
 }
 
 void TQuorvelTS3::CustomInfo(std::int64_t ClientDBID, TCustomInfoResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"custominfo").Param(u"cldbid", ClientDBID));
   const std::vector<std::u16string> Entries = DataEntries();
   Response.cldbid = ReadSingleValue(*this, u"cldbid", Entries);
-  quorvel::ReadColumns<TCustomInfoResponse>(*this, Entries, Response, kCustomInfoColumns);
+  quorvel::ReadColumns(*this, Entries, Response, kCustomInfoColumns);
 }

@@ -1,6 +1,4 @@
 // The client list.
-#include <string_view>
-
 #include "query/CommandLine.h"
 #include "query/QuorvelTS3A.h"
 #include "query/RecordReader.h"
@@ -23,11 +21,7 @@ constexpr unsigned kBadges = 1u << 9;
 
 // The switches in the order of ClientList's parameters, which is also their
 // order on the line.
-struct TSwitch {
-  std::u16string_view Text;
-  unsigned Group;
-};
-constexpr TSwitch kSwitches[] = {
+constexpr quorvel::TSwitch kSwitches[] = {
     {u" -uid", kUID},       {u" -away", kAway},     {u" -voice", kVoice}, {u" -times", kTimes},
     {u" -groups", kGroups}, {u" -info", kInfo},     {u" -icon", kIcon},   {u" -country", kCountry},
     {u" -ip", kIP},         {u" -badges", kBadges},
@@ -71,15 +65,9 @@ const quorvel::TColumn<R> kClientListColumns[] = {
 
 void TQuorvelTS3::ClientList(bool UID, bool Away, bool Voice, bool Times, bool Groups, bool Info, bool Icon,
                              bool Country, bool IP, bool Badges, TClientListResponse& Response) {
-  const bool Asked[] = {UID, Away, Voice, Times, Groups, Info, Icon, Country, IP, Badges};
   quorvel::TCommandLine Line(*this, u"clientlist");
-  unsigned Wanted = 0;
-  for (std::size_t I = 0; I < std::size(kSwitches); ++I) {
-    if (!Asked[I]) continue;
-    Line.Switch(kSwitches[I].Text);
-    Wanted |= kSwitches[I].Group;
-  }
+  const unsigned Wanted =
+      quorvel::AppendSwitches(Line, kSwitches, {UID, Away, Voice, Times, Groups, Info, Icon, Country, IP, Badges});
   Execute(Line);
-
-  quorvel::ReadColumns<R>(*this, DataEntries(), Response, kClientListColumns, Wanted);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kClientListColumns, Wanted);
 }

@@ -94,7 +94,7 @@ template <class Record>
 void ReadFtInit(TQuorvelTS3& Client, Record& Response) {
   TFtInitError Status;
   Client.CheckFtError(Status);
-  quorvel::ReadFields<Record>(Client, Response, TFtInitFields<Record>::Table);
+  quorvel::ReadFields(Client, Response, TFtInitFields<Record>::Table);
 }
 
 // The start of a line about the files of one channel.
@@ -146,14 +146,14 @@ void TQuorvelTS3::FtInitDownloadNoPassword(std::uint16_t ClientFtfId, const std:
 
 void TQuorvelTS3::FtList(TFtListResponse& Response) {
   Execute(u"ftlist");
-  quorvel::ReadColumns<TFtListResponse>(*this, DataEntries(), Response, kFtListColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kFtListColumns);
 }
 
 void TQuorvelTS3::FtGetFileList(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& Path,
                                 TFtGetFileListResponse& Response) {
   Execute(ChannelFileLine(*this, u"ftgetfilelist", Cid, Cpw).Param(u"path", Path));
-  quorvel::ReadFields<TFtGetFileListResponse>(*this, Response, kFileListFields);
-  quorvel::ReadColumns<TFtGetFileListResponse>(*this, DataEntries(), Response, kFileListColumns);
+  quorvel::ReadFields(*this, Response, kFileListFields);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kFileListColumns);
 }
 
 void TQuorvelTS3::FtGetFileListNoPassword(std::int64_t Cid, const std::u16string& Path,
@@ -176,7 +176,7 @@ void TQuorvelTS3::FtGetFileInfoMulti(const std::vector<std::int64_t>& Cids, cons
         u"cid=" + Escape(quorvel::codec::Decimal(Cids[I])) + u" cpw=" + Escape(Cpws[I]) + u" name=" + Escape(Names[I]);
   }
   Execute(TCommandLine(*this, u"ftgetfileinfo ").Append(Items));
-  quorvel::ReadColumns<TFtGetFileInfoResponse>(*this, DataEntries(), Response, kFileInfoColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kFileInfoColumns);
 }
 
 void TQuorvelTS3::FtGetFileInfoMultiNoPassword(const std::vector<std::int64_t>& Cids,
@@ -188,7 +188,7 @@ void TQuorvelTS3::FtGetFileInfoMultiNoPassword(const std::vector<std::int64_t>& 
 void TQuorvelTS3::FtGetFileInfoNames(std::int64_t Cid, const std::u16string& Cpw,
                                      const std::vector<std::u16string>& Names, TFtGetFileInfoResponse& Response) {
   Execute(ChannelFileLine(*this, u"ftgetfileinfo", Cid, Cpw).Append(NameList(*this, Names, u' ')));
-  quorvel::ReadColumns<TFtGetFileInfoResponse>(*this, DataEntries(), Response, kFileInfoColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kFileInfoColumns);
 }
 
 void TQuorvelTS3::FtGetFileInfoNamesNoPassword(std::int64_t Cid, const std::vector<std::u16string>& Names,

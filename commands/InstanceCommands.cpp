@@ -49,12 +49,12 @@ const quorvel::TColumn<TBindingListResponse> kBindingColumns[] = {
 
 void TQuorvelTS3::HostInfo(THostInfoResponse& Response) {
   Execute(u"hostinfo");
-  quorvel::ReadFields<THostInfoResponse>(*this, Response, kHostInfoFields);
+  quorvel::ReadFields(*this, Response, kHostInfoFields);
 }
 
 void TQuorvelTS3::InstanceInfo(TInstanceInfoResponse& Response) {
   Execute(u"instanceinfo");
-  quorvel::ReadFields<TInstanceInfoResponse>(*this, Response, kInstanceInfoFields);
+  quorvel::ReadFields(*this, Response, kInstanceInfoFields);
 }
 
 void TQuorvelTS3::InstanceEdit(const std::u16string& Key, const std::u16string& Value) {
@@ -68,5 +68,5 @@ void TQuorvelTS3::InstanceEditProperties(const std::vector<std::u16string>& Keys
 
 void TQuorvelTS3::BindingList(TBindingListResponse& Response) {
   Execute(u"bindinglist");
-  quorvel::ReadColumns<TBindingListResponse>(*this, DataEntries(), Response, kBindingColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kBindingColumns);
 }

@@ -47,20 +47,20 @@ void TQuorvelTS3::Logout() { Execute(u"logout"); }
 void TQuorvelTS3::Version(TVersionResponse& Response) {
   // The fields are read before the reply is checked.
   SendCommand(u"version", true, true);
-  quorvel::ReadFields<TVersionResponse>(*this, Response, kVersionFields);
+  quorvel::ReadFields(*this, Response, kVersionFields);
   TError Error;
   CheckError(Error);
 }
 
 void TQuorvelTS3::Use(std::int64_t Sid, bool Virtual) {
-  Execute(quorvel::TCommandLine(*this, u"use").Param(u"sid", Sid).Switch(u" -virtual", Virtual));
+  Execute(quorvel::TCommandLine(*this, u"use").Param(u"sid", Sid).Append(u" -virtual", Virtual));
 }
 
 void TQuorvelTS3::UseByPort(std::uint16_t Port, bool Virtual) {
-  Execute(quorvel::TCommandLine(*this, u"use").Param(u"port", Port).Switch(u" -virtual", Virtual));
+  Execute(quorvel::TCommandLine(*this, u"use").Param(u"port", Port).Append(u" -virtual", Virtual));
 }
 
 void TQuorvelTS3::WhoAmI(TWhoAmIResponse& Response) {
   Execute(u"whoami");
-  quorvel::ReadFields<TWhoAmIResponse>(*this, Response, kWhoAmIFields);
+  quorvel::ReadFields(*this, Response, kWhoAmIFields);
 }

@@ -53,7 +53,7 @@ void TQuorvelTS3::LogViewFiltered(std::uint16_t LimitCount, char16_t Comparator,
               .Param(u"limitcount", LimitCount)
               .ParamIf(Filtered, u"comparator", std::u16string(1, Comparator))
               .ParamIf(Filtered, u"timestamp", Timestamp));
-  quorvel::ReadColumns<TLogViewResponse>(*this, DataEntries(), Response, kLogColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kLogColumns);
 }
 
 void TQuorvelTS3::LogView301(std::uint8_t Lines, bool Reverse, bool Instance, std::int64_t BeginPos,
@@ -63,8 +63,8 @@ void TQuorvelTS3::LogView301(std::uint8_t Lines, bool Reverse, bool Instance, st
               .Param(u"reverse", Reverse)
               .Param(u"instance", Instance)
               .Param(u"begin_pos", BeginPos));
-  quorvel::ReadFields<TLogView301Response>(*this, Response, kLog301Fields);
-  quorvel::ReadColumns<TLogView301Response>(*this, DataEntries(), Response, kLog301Columns);
+  quorvel::ReadFields(*this, Response, kLog301Fields);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kLog301Columns);
 }
 
 void TQuorvelTS3::LogAdd(std::uint8_t LogLevel, const std::u16string& LogMsg) {

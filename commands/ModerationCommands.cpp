@@ -65,7 +65,7 @@ const TColumn<TBanListResponse> kBanColumns[] = {
 
 void TQuorvelTS3::PrivilegeKeyList(TPrivelegeKeyListResponse& Response) {
   Execute(u"privilegekeylist");
-  quorvel::ReadColumns<TPrivelegeKeyListResponse>(*this, DataEntries(), Response, kPrivilegeKeyColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kPrivilegeKeyColumns);
 }
 
 void TQuorvelTS3::PrivilegeKeyAdd(bool TokenType, std::int64_t TokenId1, std::int64_t TokenId2,
@@ -78,7 +78,7 @@ void TQuorvelTS3::PrivilegeKeyAdd(bool TokenType, std::int64_t TokenId1, std::in
               .Param(u"tokenid2", TokenType ? TokenId2 : std::int64_t{0})
               .ParamIf(!Description.empty(), u"tokendescription", Description)
               .ParamIf(!CustomSet.empty(), u"tokencustomset", CustomSet));
-  quorvel::ReadFields<TPrivilegeKeyAddResponse>(*this, Response, kPrivilegeKeyAddFields);
+  quorvel::ReadFields(*this, Response, kPrivilegeKeyAddFields);
 }
 
 void TQuorvelTS3::PrivilegeKeyAddTypeZero(std::int64_t TokenId1, const std::u16string& Description,
@@ -96,7 +96,7 @@ void TQuorvelTS3::PrivilegeKeyUse(const std::u16string& Token) {
 
 void TQuorvelTS3::MessageList(TMessageListResponse& Response) {
   Execute(u"messagelist");
-  quorvel::ReadColumns<TMessageListResponse>(*this, DataEntries(), Response, kMessageColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kMessageColumns);
 }
 
 void TQuorvelTS3::MessageAdd(const std::u16string& ClientUid, const std::u16string& Subject,
@@ -111,7 +111,7 @@ void TQuorvelTS3::MessageDel(std::int64_t MsgID) { Execute(TCommandLine(*this, u
 
 void TQuorvelTS3::MessageGet(std::int64_t MsgID, TMessageGetResponse& Response) {
   Execute(TCommandLine(*this, u"messageget").Param(u"msgid", MsgID));
-  quorvel::ReadFields<TMessageGetResponse>(*this, Response, kMessageGetFields);
+  quorvel::ReadFields(*this, Response, kMessageGetFields);
 }
 
 void TQuorvelTS3::MessageUpdateFlag(std::int64_t MsgID, bool Flag) {
@@ -122,7 +122,7 @@ void TQuorvelTS3::ComplainListAll(TComplainListResponse& Response) { ComplainLis
 
 void TQuorvelTS3::ComplainList(std::int64_t TargetClientDBID, TComplainListResponse& Response) {
   Execute(TCommandLine(*this, u"complainlist").ParamIf(TargetClientDBID >= 0, u"tcldbid", TargetClientDBID));
-  quorvel::ReadColumns<TComplainListResponse>(*this, DataEntries(), Response, kComplainColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kComplainColumns);
 }
 
 void TQuorvelTS3::ComplainAdd(std::int64_t TargetClientDBID, const std::u16string& Message) {
@@ -152,7 +152,7 @@ void TQuorvelTS3::BanClient(std::int64_t Clid, std::int64_t Time, const std::u16
 
 void TQuorvelTS3::BanList(TBanListResponse& Response) {
   Execute(u"banlist");
-  quorvel::ReadColumns<TBanListResponse>(*this, DataEntries(), Response, kBanColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kBanColumns);
 }
 
 void TQuorvelTS3::BanAdd(const std::u16string& Ip, const std::u16string& Name, const std::u16string& Uid,

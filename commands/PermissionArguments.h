@@ -103,7 +103,7 @@ inline TCommandLine HolderCommand(TQuorvelTS3& Client, std::u16string_view Word,
 // "...permlist <holder>[ -permsid]".
 inline std::u16string ListLine(TQuorvelTS3& Client, const THolderKind& Kind, std::initializer_list<std::int64_t> Holder,
                                bool UsePermSid) {
-  return HolderCommand(Client, Kind.ListWord, Kind, Holder).Switch(u" -permsid", UsePermSid);
+  return HolderCommand(Client, Kind.ListWord, Kind, Holder).Append(u" -permsid", UsePermSid);
 }
 
 // "...addperm <holder> <entries>" with the pieces the kind grants.

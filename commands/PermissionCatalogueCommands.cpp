@@ -56,7 +56,7 @@ std::u16string OverviewLine(TQuorvelTS3& Client, std::int64_t Cid, std::int64_t 
 }  // namespace
 
 void TQuorvelTS3::PermissionList(bool New, TPermissionListResponse& Response) {
-  Execute(quorvel::TCommandLine(*this, u"permissionlist").Switch(u" -new", New));
+  Execute(quorvel::TCommandLine(*this, u"permissionlist").Append(u" -new", New));
   std::vector<std::u16string> Entries = DataEntries();
   // The leading entries that begin with "group_id_end" are group entries; the
   // first one that does not begins the permissions.
@@ -64,13 +64,13 @@ void TQuorvelTS3::PermissionList(bool New, TPermissionListResponse& Response) {
                                       [](const std::u16string& Entry) { return Entry.starts_with(u"group_id_end"); });
   const std::vector<std::u16string> Groups(Entries.begin(), Permissions);
   Entries.erase(Entries.begin(), Permissions);
-  quorvel::ReadColumns<TPermissionListResponse>(*this, Groups, Response, kPermissionGroupColumns);
-  quorvel::ReadColumns<TPermissionListResponse>(*this, Entries, Response, kPermissionColumns);
+  quorvel::ReadColumns(*this, Groups, Response, kPermissionGroupColumns);
+  quorvel::ReadColumns(*this, Entries, Response, kPermissionColumns);
 }
 
 void TQuorvelTS3::PermIDGetByName(const std::vector<std::u16string>& PermSids, TPermIDGetByNameResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"permidgetbyname ").Append(PermArguments(*this, PermSids)));
-  quorvel::ReadColumns<TPermIDGetByNameResponse>(*this, DataEntries(), Response, kPermIDGetByNameColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kPermIDGetByNameColumns);
 }
 
 void TQuorvelTS3::PermIDGetByName(const std::u16string& PermSid, TPermIDGetByNameResponse& Response) {
@@ -80,13 +80,13 @@ void TQuorvelTS3::PermIDGetByName(const std::u16string& PermSid, TPermIDGetByNam
 void TQuorvelTS3::PermOverview(std::int64_t Cid, std::int64_t ClDBID, const std::vector<std::int64_t>& PermIDs,
                                TPermOverviewResponse& Response) {
   Execute(OverviewLine(*this, Cid, ClDBID, PermIDs));
-  quorvel::ReadColumns<TPermOverviewResponse>(*this, DataEntries(), Response, kPermOverviewColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kPermOverviewColumns);
 }
 
 void TQuorvelTS3::PermOverviewBySid(std::int64_t Cid, std::int64_t ClDBID, const std::vector<std::u16string>& PermSids,
                                     TPermOverviewResponse& Response) {
   Execute(OverviewLine(*this, Cid, ClDBID, PermSids));
-  quorvel::ReadColumns<TPermOverviewResponse>(*this, DataEntries(), Response, kPermOverviewColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kPermOverviewColumns);
 }
 
 void TQuorvelTS3::PermOverview(std::int64_t Cid, std::int64_t ClDBID, std::int64_t PermID,
@@ -105,12 +105,12 @@ void TQuorvelTS3::PermOverview(std::int64_t Cid, std::int64_t ClDBID, TPermOverv
 
 void TQuorvelTS3::PermFind(const std::vector<std::int64_t>& PermIDs, TPermFindResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"permfind ").Append(PermArguments(*this, PermIDs)));
-  quorvel::ReadColumns<TPermFindResponse>(*this, DataEntries(), Response, kPermFindColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kPermFindColumns);
 }
 
 void TQuorvelTS3::PermFindBySid(const std::vector<std::u16string>& PermSids, TPermFindResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"permfind ").Append(PermArguments(*this, PermSids)));
-  quorvel::ReadColumns<TPermFindResponse>(*this, DataEntries(), Response, kPermFindColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kPermFindColumns);
 }
 
 void TQuorvelTS3::PermFind(std::int64_t PermID, TPermFindResponse& Response) {

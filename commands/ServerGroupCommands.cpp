@@ -10,6 +10,8 @@ using quorvel::groups::kServerGroups;
 
 constexpr unsigned kNames = 1;
 
+constexpr quorvel::TSwitch kServerGroupClientSwitches[] = {{u" -names", kNames}};
+
 const auto kServerGroupListColumns =
     quorvel::groups::ListColumns<TServerGroupListResponse>(kServerGroups, &TServerGroupListResponse::sgid);
 
@@ -29,7 +31,7 @@ const quorvel::TColumn<TServerGroupsByClientIDResponse> kServerGroupsByClientCol
 
 void TQuorvelTS3::ServerGroupList(TServerGroupListResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"servergrouplist"));
-  quorvel::ReadColumns<TServerGroupListResponse>(*this, DataEntries(), Response, kServerGroupListColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kServerGroupListColumns);
 }
 
 void TQuorvelTS3::ServerGroupAdd(const std::u16string& Name, std::uint8_t GroupType, std::int64_t& SGID) {
@@ -60,12 +62,14 @@ void TQuorvelTS3::ServerGroupDelClient(std::int64_t SGID, std::int64_t ClDBID) {
 }
 
 void TQuorvelTS3::ServerGroupClientList(std::int64_t SGID, bool Names, TServerGroupClientListResponse& Response) {
-  Execute(quorvel::TCommandLine(*this, u"servergroupclientlist").Param(u"sgid", SGID).Switch(u" -names", Names));
-  quorvel::ReadColumns<TServerGroupClientListResponse>(*this, DataEntries(), Response, kServerGroupClientColumns,
-                                                       Names ? kNames : 0);
+  quorvel::TCommandLine Line(*this, u"servergroupclientlist");
+  Line.Param(u"sgid", SGID);
+  const unsigned Wanted = quorvel::AppendSwitches(Line, kServerGroupClientSwitches, {Names});
+  Execute(Line);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kServerGroupClientColumns, Wanted);
 }
 
 void TQuorvelTS3::ServerGroupsByClientID(std::int64_t ClDBID, TServerGroupsByClientIDResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"servergroupsbyclientid").Param(u"cldbid", ClDBID));
-  quorvel::ReadColumns<TServerGroupsByClientIDResponse>(*this, DataEntries(), Response, kServerGroupsByClientColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kServerGroupsByClientColumns);
 }

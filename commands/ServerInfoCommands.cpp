@@ -141,9 +141,9 @@ TFields<Record> BuildServerInfoFields() {
   });
 }
 
-// Built on first use, once per record.
+// The table for the kind of record given, built on first use, once per record.
 template <class Record>
-const TFields<Record>& ServerInfoFields() {
+const TFields<Record>& ServerInfoFields(const Record&) {
   static const TFields<Record> Fields = BuildServerInfoFields<Record>();
   return Fields;
 }
@@ -152,22 +152,20 @@ const TFields<Record>& ServerInfoFields() {
 
 void TQuorvelTS3::ServerInfo(TServerInfoResponse& Response) {
   Execute(u"serverinfo");
-  quorvel::ReadFields<TServerInfoResponse>(*this, Response, ServerInfoFields<TServerInfoResponse>());
+  quorvel::ReadFields(*this, Response, ServerInfoFields(Response));
 }
 
 void TQuorvelTS3::ServerInfoKickBan(TServerInfoKickBanResponse& Response) {
   Execute(u"serverinfo");
-  quorvel::ReadFields<TServerInfoKickBanResponse>(*this, Response, ServerInfoFields<TServerInfoKickBanResponse>());
+  quorvel::ReadFields(*this, Response, ServerInfoFields(Response));
 }
 
 void TQuorvelTS3::ServerInfoCommandStop(TServerInfoCommandStopResponse& Response) {
   Execute(u"serverinfo");
-  quorvel::ReadFields<TServerInfoCommandStopResponse>(*this, Response,
-                                                      ServerInfoFields<TServerInfoCommandStopResponse>());
+  quorvel::ReadFields(*this, Response, ServerInfoFields(Response));
 }
 
 void TQuorvelTS3::ServerInfoCommandBlock(TServerInfoCommandBlockResponse& Response) {
   Execute(u"serverinfo");
-  quorvel::ReadFields<TServerInfoCommandBlockResponse>(*this, Response,
-                                                       ServerInfoFields<TServerInfoCommandBlockResponse>());
+  quorvel::ReadFields(*this, Response, ServerInfoFields(Response));
 }

@@ -1,5 +1,6 @@
-// The traffic figures that "hostinfo", "serverrequestconnectioninfo" and
-// "serverinfo" share, written once for any record that carries them.
+// The traffic figures that "hostinfo", "serverrequestconnectioninfo",
+// "serverinfo" and "clientinfo" share, written once for any record that carries
+// them.
 #pragma once
 
 #include <initializer_list>

@@ -8,12 +8,15 @@
 
 namespace {
 
-// The read timeout that every snapshot command leaves behind.
-constexpr std::int32_t kStandardTimeoutMs = 5000;
-
 // Column groups of "serverlist": the long form, and its unique ids.
 constexpr unsigned kLong = 1;
 constexpr unsigned kLongWithUid = 2;
+
+// The switches in the order of ServerList's parameters, which is also their
+// order on the line.
+constexpr quorvel::TSwitch kServerListSwitches[] = {
+    {u" -uid", kLongWithUid}, {u" -all"}, {u" -short"}, {u" -onlyoffline"},
+};
 
 using TList = TServerListResponse;
 const quorvel::TColumn<TList> kServerListColumns[] = {
@@ -70,14 +73,14 @@ auto WithSnapshotTimeout(TQuorvelTS3& Client, bool UseSnapshotTimeout, Exchange 
     if (UseSnapshotTimeout) Client.SetTimeout(Client.FSnapshotTimeout);
     if constexpr (std::is_void_v<decltype(Run())>) {
       Run();
-      Client.SetTimeout(kStandardTimeoutMs);
+      Client.SetTimeout(TQuorvelTS3::kStandardTimeoutMs);
     } else {
       auto Result = Run();
-      Client.SetTimeout(kStandardTimeoutMs);
+      Client.SetTimeout(TQuorvelTS3::kStandardTimeoutMs);
       return Result;
     }
   } catch (...) {
-    Client.SetTimeout(kStandardTimeoutMs);
+    Client.SetTimeout(TQuorvelTS3::kStandardTimeoutMs);
     throw;
   }
 }
@@ -85,18 +88,16 @@ auto WithSnapshotTimeout(TQuorvelTS3& Client, bool UseSnapshotTimeout, Exchange 
 }  // namespace
 
 void TQuorvelTS3::ServerList(bool UID, bool All, bool Short, bool OnlyOffline, TServerListResponse& Response) {
-  Execute(quorvel::TCommandLine(*this, u"serverlist")
-              .Switch(u" -uid", UID)
-              .Switch(u" -all", All)
-              .Switch(u" -short", Short)
-              .Switch(u" -onlyoffline", OnlyOffline));
-  const unsigned Groups = Short ? 0 : (kLong | (UID ? kLongWithUid : 0));
-  quorvel::ReadColumns<TServerListResponse>(*this, DataEntries(), Response, kServerListColumns, Groups);
+  quorvel::TCommandLine Line(*this, u"serverlist");
+  const unsigned Wanted = quorvel::AppendSwitches(Line, kServerListSwitches, {UID, All, Short, OnlyOffline});
+  Execute(Line);
+  // The short form has only the first columns, whatever else is asked.
+  quorvel::ReadColumns(*this, DataEntries(), Response, kServerListColumns, Short ? 0 : kLong | Wanted);
 }
 
 void TQuorvelTS3::ServerIDGetByPort(std::int32_t Port, TServerIDGetByPortResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"serveridgetbyport").Param(u"virtualserver_port", Port));
-  quorvel::ReadColumns<TServerIDGetByPortResponse>(*this, DataEntries(), Response, kServerIDColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kServerIDColumns);
 }
 
 void TQuorvelTS3::ServerDelete(std::int32_t Sid) {
@@ -106,7 +107,7 @@ void TQuorvelTS3::ServerDelete(std::int32_t Sid) {
 void TQuorvelTS3::ServerCreate(const std::vector<std::u16string>& Keys, const std::vector<std::u16string>& Values,
                                TServerCreateResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"servercreate").Pairs(Keys, Values));
-  quorvel::ReadFields<TServerCreateResponse>(*this, Response, kServerCreateFields);
+  quorvel::ReadFields(*this, Response, kServerCreateFields);
 }
 
 void TQuorvelTS3::ServerStart(std::int32_t Sid) {
@@ -121,7 +122,7 @@ void TQuorvelTS3::ServerProcessStop() { Execute(u"serverprocessstop"); }
 
 void TQuorvelTS3::ServerRequestConnectionInfo(TServerRequestConnectionInfoResponse& Response) {
   Execute(u"serverrequestconnectioninfo");
-  quorvel::ReadFields<TConnectionInfo>(*this, Response, kConnectionInfoFields);
+  quorvel::ReadFields(*this, Response, kConnectionInfoFields);
 }
 
 void TQuorvelTS3::ServerTempPasswordAdd(const std::u16string& Pw, const std::u16string& Desc, std::int64_t Duration,
@@ -140,7 +141,7 @@ void TQuorvelTS3::ServerTempPasswordDel(const std::u16string& Pw) {
 
 void TQuorvelTS3::ServerTempPasswordList(TServerTempPasswordListResponse& Response) {
   Execute(u"servertemppasswordlist");
-  quorvel::ReadColumns<TServerTempPasswordListResponse>(*this, DataEntries(), Response, kTempPasswordColumns);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kTempPasswordColumns);
 }
 
 void TQuorvelTS3::ServerEdit(const std::u16string& Key, const std::u16string& Value) {

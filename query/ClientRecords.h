@@ -70,12 +70,16 @@ struct TClientInfoResponse {
   std::int64_t connection_bandwidth_received_last_minute_total = 0;
   std::int64_t connection_connected_time = 0;
   std::u16string connection_client_ip;
+
+  friend bool operator==(const TClientInfoResponse&, const TClientInfoResponse&) = default;
 };
 
 // The client that "clientfind" matched first.
 struct TClientFindResponse {
   std::int64_t clid = 0;
   std::u16string client_nickname;
+
+  friend bool operator==(const TClientFindResponse&, const TClientFindResponse&) = default;
 };
 
 // ---- Channels ----
@@ -102,12 +106,16 @@ struct TChannelListResponse {
   std::vector<std::int64_t> channel_maxfamilyclients;
   std::vector<std::int64_t> total_clients;
   std::vector<std::int64_t> channel_needed_subscribe_power;
+
+  friend bool operator==(const TChannelListResponse&, const TChannelListResponse&) = default;
 };
 
 // One element per channel whose name matched ("channelfind").
 struct TChannelFindResponse {
   std::vector<std::int64_t> cid;
   std::vector<std::u16string> channelname;
+
+  friend bool operator==(const TChannelFindResponse&, const TChannelFindResponse&) = default;
 };
 
 // Every property of one channel ("channelinfo"); the channel id is the caller's.
@@ -140,6 +148,8 @@ struct TChannelInfoResponse {
   std::int64_t channel_icon_id = 0;
   bool channel_flag_private = false;
   std::int64_t seconds_empty = 0;
+
+  friend bool operator==(const TChannelInfoResponse&, const TChannelInfoResponse&) = default;
 };
 
 // ---- The client database ----
@@ -156,6 +166,8 @@ struct TClientDBListResponse {
   std::vector<std::int64_t> client_totalconnections;
   std::vector<std::u16string> client_description;
   std::vector<std::u16string> client_lastip;
+
+  friend bool operator==(const TClientDBListResponse&, const TClientDBListResponse&) = default;
 };
 
 // One stored client ("clientdbinfo").
@@ -174,11 +186,15 @@ struct TClientDBInfoResponse {
   std::int64_t client_icon_id = 0;
   std::u16string client_base64HashClientUID;
   std::u16string client_lastip;
+
+  friend bool operator==(const TClientDBInfoResponse&, const TClientDBInfoResponse&) = default;
 };
 
 // The database ids that matched ("clientdbfind").
 struct TClientDBFindResponse {
   std::vector<std::int64_t> cldbid;
+
+  friend bool operator==(const TClientDBFindResponse&, const TClientDBFindResponse&) = default;
 };
 
 // One element per online client with the identity ("clientgetids").
@@ -186,12 +202,16 @@ struct TClientGetIDsResponse {
   std::vector<std::u16string> cluid;
   std::vector<std::int64_t> cldbid;
   std::vector<std::u16string> name;
+
+  friend bool operator==(const TClientGetIDsResponse&, const TClientGetIDsResponse&) = default;
 };
 
 // "clientgetdbidfromuid".
 struct TClientGetDBIDFromUIDResponse {
   std::u16string cluid;
   std::int64_t cldbid = 0;
+
+  friend bool operator==(const TClientGetDBIDFromUIDResponse&, const TClientGetDBIDFromUIDResponse&) = default;
 };
 
 // "clientgetnamefromuid" and "clientgetnamefromdbid": every field as the server
@@ -200,6 +220,8 @@ struct TClientGetNameResponse {
   std::u16string cluid;
   std::int64_t cldbid = 0;
   std::u16string name;
+
+  friend bool operator==(const TClientGetNameResponse&, const TClientGetNameResponse&) = default;
 };
 
 // ---- Custom properties ----
@@ -209,6 +231,8 @@ struct TCustomSearchResponse {
   std::vector<std::int64_t> cldbid;
   std::vector<std::u16string> ident;
   std::vector<std::u16string> value;
+
+  friend bool operator==(const TCustomSearchResponse&, const TCustomSearchResponse&) = default;
 };
 
 // The custom properties of one database client ("custominfo"); cldbid is read
@@ -217,4 +241,6 @@ struct TCustomInfoResponse {
   std::int64_t cldbid = 0;
   std::vector<std::u16string> ident;
   std::vector<std::u16string> value;
+
+  friend bool operator==(const TCustomInfoResponse&, const TCustomInfoResponse&) = default;
 };

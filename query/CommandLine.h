@@ -2,10 +2,15 @@
 // client's FormatParam (values escaped, keys not), switches such as " -uid", and
 // the other forms a few commands append.
 //
-//   Execute(TCommandLine(*this, u"use").Param(u"sid", Sid).Switch(u" -virtual", Virtual));
+//   Execute(TCommandLine(*this, u"use").Param(u"sid", Sid).Append(u" -virtual", Virtual));
+//
+// A list command whose switches choose the columns of its reply describes them in
+// a TSwitch table; AppendSwitches puts the asked ones on the line and gives the
+// column groups to read.
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,12 +41,12 @@ class TCommandLine {
   TCommandLine& ParamIf(bool When, const std::u16string& Key, const Value& V) {
     return When ? Param(Key, V) : *this;
   }
-  // Text as it stands, such as a switch (" -uid") or a joined list.
+  // Text as it stands, such as a switch (" -uid") or a joined list; only when
+  // When is true.
   TCommandLine& Append(std::u16string_view Text, bool When = true) {
     if (When) text_ += Text;
     return *this;
   }
-  TCommandLine& Switch(std::u16string_view Switch, bool When = true) { return Append(Switch, When); }
   // One FormatParam item per key, Keys[i] with Values[i]; surplus values are
   // ignored. Throws EInvalidCommand, before anything is appended, for fewer
   // values than keys or for a key holding a blank, "|", "=", LF or CR.
@@ -54,5 +59,24 @@ class TCommandLine {
   TQuorvelTS3& client_;
   std::u16string text_;
 };
+
+// A switch of a list command, such as " -uid", and the column groups it asks for.
+struct TSwitch {
+  std::u16string_view Text;
+  unsigned Groups = 0;
+};
+
+// Appends the switches of Table whose entry in Asked is true (both in the order
+// of the line) and gives the union of their column groups.
+template <std::size_t N>
+unsigned AppendSwitches(TCommandLine& Line, const TSwitch (&Table)[N], const bool (&Asked)[N]) {
+  unsigned Groups = 0;
+  for (std::size_t I = 0; I < N; ++I) {
+    if (!Asked[I]) continue;
+    Line.Append(Table[I].Text);
+    Groups |= Table[I].Groups;
+  }
+  return Groups;
+}
 
 }  // namespace quorvel

@@ -10,6 +10,8 @@ struct TPermGetResponse {
   std::u16string permsid;
   std::int64_t permid = 0;
   std::int64_t permvalue = 0;
+
+  friend bool operator==(const TPermGetResponse&, const TPermGetResponse&) = default;
 };
 
 // One element per permission entry. Of permid and permsid only the one the
@@ -20,4 +22,6 @@ struct TGenericPermListResponse {
   std::vector<std::int64_t> permvalue;
   std::vector<bool> permnegated;
   std::vector<bool> permskip;
+
+  friend bool operator==(const TGenericPermListResponse&, const TGenericPermListResponse&) = default;
 };

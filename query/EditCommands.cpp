@@ -28,6 +28,5 @@ void TQuorvelTS3::EditProperties(const std::u16string& Command, const std::vecto
 }
 
 void TQuorvelTS3::ReadPermList(bool BySid, TGenericPermListResponse& Response) {
-  quorvel::ReadColumns<TGenericPermListResponse>(*this, DataEntries(), Response, kPermListColumns,
-                                                 BySid ? kBySid : kById);
+  quorvel::ReadColumns(*this, DataEntries(), Response, kPermListColumns, BySid ? kBySid : kById);
 }

@@ -78,10 +78,10 @@ std::u16string TQuorvelTS3::BuiltinPermName(std::int64_t PermID) {
 
 void TQuorvelTS3::PermGet(std::int64_t PermID, TPermGetResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"permget").Param(u"permid", PermID));
-  quorvel::ReadFields<TPermGetResponse>(*this, Response, kPermGetFields);
+  quorvel::ReadFields(*this, Response, kPermGetFields);
 }
 
 void TQuorvelTS3::PermGetBySid(const std::u16string& PermSid, TPermGetResponse& Response) {
   Execute(quorvel::TCommandLine(*this, u"permget").Param(u"permsid", PermSid));
-  quorvel::ReadFields<TPermGetResponse>(*this, Response, kPermGetFields);
+  quorvel::ReadFields(*this, Response, kPermGetFields);
 }

@@ -17,6 +17,8 @@ struct TError {
   std::u16string command;  // the first word of the failing command line
   std::int64_t failed_permid = 0;
   std::u16string missing_permission;
+
+  friend bool operator==(const TError&, const TError&) = default;
 };
 
 // The status of a file transfer initialisation.
@@ -24,6 +26,8 @@ struct TFtInitError {
   std::int64_t status = 0;
   std::u16string msg;
   std::int64_t size = 0;
+
+  friend bool operator==(const TFtInitError&, const TFtInitError&) = default;
 };
 
 class TTS3Error : public Exception {

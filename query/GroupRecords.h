@@ -21,6 +21,8 @@ struct TServerGroupListResponse {
   std::vector<std::int64_t> n_modifyp;
   std::vector<std::int64_t> n_member_addp;
   std::vector<std::int64_t> n_member_removep;
+
+  friend bool operator==(const TServerGroupListResponse&, const TServerGroupListResponse&) = default;
 };
 
 // "servergroupclientlist": one element per member. The nickname and unique
@@ -29,6 +31,8 @@ struct TServerGroupClientListResponse {
   std::vector<std::int64_t> cldbid;
   std::vector<std::u16string> client_nickname;
   std::vector<std::u16string> client_unique_identifier;
+
+  friend bool operator==(const TServerGroupClientListResponse&, const TServerGroupClientListResponse&) = default;
 };
 
 // "servergroupsbyclientid": one element per group the client belongs to.
@@ -36,6 +40,8 @@ struct TServerGroupsByClientIDResponse {
   std::vector<std::u16string> name;
   std::vector<std::int64_t> sgid;
   std::vector<std::int64_t> cldbid;
+
+  friend bool operator==(const TServerGroupsByClientIDResponse&, const TServerGroupsByClientIDResponse&) = default;
 };
 
 // ---- Channel groups ----
@@ -52,6 +58,8 @@ struct TChannelGroupListResponse {
   std::vector<std::int64_t> n_modifyp;
   std::vector<std::int64_t> n_member_addp;
   std::vector<std::int64_t> n_member_removep;
+
+  friend bool operator==(const TChannelGroupListResponse&, const TChannelGroupListResponse&) = default;
 };
 
 // "channelgroupclientlist": one element per channel group held by a client in a channel.
@@ -59,6 +67,8 @@ struct TChannelGroupClientListResponse {
   std::vector<std::int64_t> cid;
   std::vector<std::int64_t> cldbid;
   std::vector<std::int64_t> cgid;
+
+  friend bool operator==(const TChannelGroupClientListResponse&, const TChannelGroupClientListResponse&) = default;
 };
 
 // ---- The permission catalogue ----
@@ -70,12 +80,16 @@ struct TPermissionListResponse {
   std::vector<std::int64_t> permid;
   std::vector<std::u16string> permname;
   std::vector<std::u16string> permdesc;
+
+  friend bool operator==(const TPermissionListResponse&, const TPermissionListResponse&) = default;
 };
 
 // "permidgetbyname": one element per permission name asked for.
 struct TPermIDGetByNameResponse {
   std::vector<std::u16string> permsid;
   std::vector<std::int64_t> permid;
+
+  friend bool operator==(const TPermIDGetByNameResponse&, const TPermIDGetByNameResponse&) = default;
 };
 
 // "permoverview": one element per permission setting that applies.
@@ -87,6 +101,8 @@ struct TPermOverviewResponse {
   std::vector<std::int64_t> v;
   std::vector<bool> n;
   std::vector<bool> s;
+
+  friend bool operator==(const TPermOverviewResponse&, const TPermOverviewResponse&) = default;
 };
 
 // "permfind": one element per holder of the permissions asked for.
@@ -95,4 +111,6 @@ struct TPermFindResponse {
   std::vector<std::int64_t> id1;
   std::vector<std::int64_t> id2;
   std::vector<std::int64_t> p;
+
+  friend bool operator==(const TPermFindResponse&, const TPermFindResponse&) = default;
 };

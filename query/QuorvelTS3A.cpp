@@ -18,7 +18,6 @@ using quorvel::platform::TcpClient;
 
 namespace {
 
-constexpr std::int32_t kDefaultTimeoutMs = 5000;
 constexpr std::string_view kLineEnd = "\n\r";   // LF CR, as the query protocol ends its lines
 constexpr std::string_view kErrorLine = "\n\rerror";
 
@@ -56,11 +55,11 @@ TQuorvelTS3::TQuorvelTS3(quorvel::platform::ByteStreamOpener Open, bool UseLog) 
   FClient = Open();
   FOpenClient = std::move(Open);
   FBusy = false;
-  SetTimeout(kDefaultTimeoutMs);
+  SetTimeout(kStandardTimeoutMs);
 }
 
 TQuorvelTS3::TQuorvelTS3(std::unique_ptr<ByteStream> Client) : FClient(std::move(Client)) {
-  SetTimeout(kDefaultTimeoutMs);
+  SetTimeout(kStandardTimeoutMs);
 }
 
 TQuorvelTS3::~TQuorvelTS3() = default;

@@ -60,6 +60,10 @@ class TQuorvelTS3 {
   bool FIgnoreEmptyResult = false;    // treat error 1281 (empty result) as success
   std::int16_t FWaitCursor = 0;       // screen cursor while a reply is awaited; 0 leaves it alone
 
+  // The read timeout a connection starts with, and the one the snapshot commands
+  // leave behind, in ms.
+  static constexpr std::int32_t kStandardTimeoutMs = 5000;
+
   // ---- Core operations ----
 
   /// Destroys an object made with new; ordinary code uses the destructor.

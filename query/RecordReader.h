@@ -8,8 +8,10 @@
 // that replaces a reader changes every record.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
-#include <span>
+#include <ranges>
+#include <type_traits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -105,6 +107,7 @@ struct TField {
                    bool Record::*, std::uint8_t Record::*, std::uint16_t Record::*, std::int32_t Record::*,
                    TFixedText<2> Record::*, TFixedText<40> Record::*, std::vector<std::int64_t> Record::*,
                    TFlagInText<std::uint8_t Record::*>>;
+  using RecordType = Record;
   std::u16string Key;
   Target Member;
 };
@@ -120,6 +123,7 @@ struct TColumn {
       std::vector<std::int32_t> Record::*, std::vector<TFixedText<2>> Record::*,
       std::vector<TFixedText<40>> Record::*, std::vector<std::vector<std::int64_t>> Record::*,
       TFlagInText<std::vector<std::uint8_t> Record::*>>;
+  using RecordType = Record;
   std::u16string Key;
   Target Member;
   unsigned Group = 0;
@@ -134,11 +138,17 @@ auto& MemberOf(Record& R, Member M) {
   else return R.*M;
 }
 
+// The record a table of TField or TColumn rows (an array, a vector or a span)
+// describes; the readers take it from the table, so a call names no type.
+template <class Rows>
+using TTableRecord = typename std::ranges::range_value_t<Rows>::RecordType;
+
 // Fills every field of the table from the data line of the last reply, in the
 // order of the table. A value that cannot be read (EConvertError) leaves the
 // caller's record as it was.
-template <class Record>
-void ReadFields(TQuorvelTS3& Client, Record& Response, std::span<const TField<Record>> Table) {
+template <class Rows, class Record = TTableRecord<Rows>>
+  requires std::same_as<std::ranges::range_value_t<Rows>, TField<Record>>
+void ReadFields(TQuorvelTS3& Client, std::type_identity_t<Record>& Response, const Rows& Table) {
   Record Read(Response);
   for (const TField<Record>& Field : Table) {
     std::visit(
@@ -158,9 +168,10 @@ void ReadFields(TQuorvelTS3& Client, Record& Response, std::span<const TField<Re
 // Sizes the requested columns to the number of entries and fills element i of
 // each from entry i. Columns of groups not asked for are left untouched, and a
 // value that cannot be read (EConvertError) leaves the caller's record as it was.
-template <class Record>
-void ReadColumns(TQuorvelTS3& Client, const std::vector<std::u16string>& Entries, Record& Response,
-                 std::span<const TColumn<Record>> Table, unsigned Groups = 0) {
+template <class Rows, class Record = TTableRecord<Rows>>
+  requires std::same_as<std::ranges::range_value_t<Rows>, TColumn<Record>>
+void ReadColumns(TQuorvelTS3& Client, const std::vector<std::u16string>& Entries,
+                 std::type_identity_t<Record>& Response, const Rows& Table, unsigned Groups = 0) {
   Record Read;
   for (const TColumn<Record>& Column : Table) {
     if (Column.WantedFor(Groups))

@@ -17,11 +17,15 @@ struct TPrivelegeKeyListResponse {
   std::vector<std::int64_t> token_id2;
   std::vector<std::int64_t> token_created;
   std::vector<std::u16string> token_description;
+
+  friend bool operator==(const TPrivelegeKeyListResponse&, const TPrivelegeKeyListResponse&) = default;
 };
 
 // The key the server created.
 struct TPrivilegeKeyAddResponse {
   std::u16string token;
+
+  friend bool operator==(const TPrivilegeKeyAddResponse&, const TPrivilegeKeyAddResponse&) = default;
 };
 
 // ---- Offline messages ----
@@ -33,6 +37,8 @@ struct TMessageListResponse {
   std::vector<std::u16string> subject;
   std::vector<std::int64_t> timestamp;
   std::vector<bool> flag_read;
+
+  friend bool operator==(const TMessageListResponse&, const TMessageListResponse&) = default;
 };
 
 struct TMessageGetResponse {
@@ -41,6 +47,8 @@ struct TMessageGetResponse {
   std::u16string subject;
   std::u16string message;
   std::int64_t timestamp = 0;
+
+  friend bool operator==(const TMessageGetResponse&, const TMessageGetResponse&) = default;
 };
 
 // ---- Complaints ----
@@ -53,6 +61,8 @@ struct TComplainListResponse {
   std::vector<std::u16string> fname;
   std::vector<std::u16string> message;
   std::vector<std::int64_t> timestamp;
+
+  friend bool operator==(const TComplainListResponse&, const TComplainListResponse&) = default;
 };
 
 // ---- Bans ----
@@ -61,6 +71,8 @@ struct TComplainListResponse {
 struct TBanClientResponse {
   std::int64_t banid1 = 0;
   std::int64_t banid2 = 0;
+
+  friend bool operator==(const TBanClientResponse&, const TBanClientResponse&) = default;
 };
 
 // One element per ban rule.
@@ -76,6 +88,8 @@ struct TBanListResponse {
   std::vector<std::u16string> invokeruid;
   std::vector<std::u16string> reason;
   std::vector<std::int64_t> enforcements;
+
+  friend bool operator==(const TBanListResponse&, const TBanListResponse&) = default;
 };
 
 // ---- File transfers ----
@@ -89,6 +103,8 @@ struct TFtInitUploadResponse {
   std::uint16_t port = 0;
   std::u16string ip;
   std::int64_t seekpos = 0;
+
+  friend bool operator==(const TFtInitUploadResponse&, const TFtInitUploadResponse&) = default;
 };
 
 // What a download needs; size is the number of bytes it delivers.
@@ -99,6 +115,8 @@ struct TFtInitDownloadResponse {
   std::uint16_t port = 0;
   std::u16string ip;
   std::int64_t size = 0;
+
+  friend bool operator==(const TFtInitDownloadResponse&, const TFtInitDownloadResponse&) = default;
 };
 
 // One element per running transfer.
@@ -116,6 +134,8 @@ struct TFtListResponse {
   std::vector<double> current_speed;
   std::vector<double> average_speed;
   std::vector<std::int64_t> runtime;
+
+  friend bool operator==(const TFtListResponse&, const TFtListResponse&) = default;
 };
 
 // The channel and path listed (read once from the whole reply), then one element
@@ -128,6 +148,8 @@ struct TFtGetFileListResponse {
   std::vector<std::int64_t> datetime;
   std::vector<bool> type;
   std::vector<std::int64_t> incompletesize;
+
+  friend bool operator==(const TFtGetFileListResponse&, const TFtGetFileListResponse&) = default;
 };
 
 // One element per file.
@@ -136,6 +158,8 @@ struct TFtGetFileInfoResponse {
   std::vector<std::u16string> name;
   std::vector<std::int64_t> size;
   std::vector<std::int64_t> datetime;
+
+  friend bool operator==(const TFtGetFileInfoResponse&, const TFtGetFileInfoResponse&) = default;
 };
 
 // ---- Server logs ----
@@ -146,6 +170,8 @@ struct TLogViewResponse {
   std::vector<std::uint8_t> level;
   std::vector<std::u16string> channel;
   std::vector<std::u16string> msg;
+
+  friend bool operator==(const TLogViewResponse&, const TLogViewResponse&) = default;
 };
 
 // Where the next page begins and the log's size (read once from the whole
@@ -154,4 +180,6 @@ struct TLogView301Response {
   std::int64_t last_pos = 0;
   std::int64_t file_size = 0;
   std::vector<std::u16string> l;
+
+  friend bool operator==(const TLogView301Response&, const TLogView301Response&) = default;
 };

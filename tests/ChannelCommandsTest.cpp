@@ -281,27 +281,31 @@ TEST_F(ChannelCommandsTest, ChannelCreatePropertiesRefusesBadPairsBeforeSending)
 
 // ---- Error replies leave the record as it was ----
 
-TEST_F(ChannelCommandsTest, AnErrorReplyLeavesTheRecordUntouched) {
-  Server.Expect("channellist -topic", Reply({kInvalidChannel}));
-  TChannelListResponse List;
-  List.cid = {4};
-  List.channel_topic = {u"old"};
-  EXPECT_THROW(Client->ChannelList(true, false, false, false, false, false, List), TTS3Error);
-  EXPECT_THAT(List.cid, ElementsAre(4));
-  EXPECT_THAT(List.channel_topic, ElementsAre(u"old"));
+class ChannelRecordErrorTest : public LineTest {};
 
-  Server.Expect("channelinfo cid=4", Reply({kInvalidChannel}));
-  TChannelInfoResponse Info;
-  Info.channel_name = u"old";
-  EXPECT_THAT([&] { Client->ChannelInfo(4, Info); }, ThrowsMessage<TTS3Error>(HasSubstr("invalid channelID")));
-  EXPECT_EQ(Info.channel_name, u"old");
+TEST_P(ChannelRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(); }
 
-  Server.Expect("channelfind pattern=x", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"}));
-  TChannelFindResponse Find;
-  Find.cid = {4};
-  EXPECT_THROW(Client->ChannelFind(u"x", Find), TTS3Error);
-  EXPECT_THAT(Find.cid, ElementsAre(4));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ChannelRecordErrorTest,
+    ::testing::Values(
+        LineCase{"ChannelList",
+                 Untouched(Filled<TChannelListResponse>([](auto& R) {
+                             R.cid = {4};
+                             R.channel_topic = {u"old"};
+                           }),
+                           [](TQuorvelTS3& C, TChannelListResponse& R) {
+                             C.ChannelList(true, false, false, false, false, false, R);
+                           }),
+                 "channellist -topic", Reply({kInvalidChannel})},
+        LineCase{"ChannelInfo",
+                 Untouched(Filled<TChannelInfoResponse>([](auto& R) { R.channel_name = u"old"; }),
+                           [](TQuorvelTS3& C, TChannelInfoResponse& R) { C.ChannelInfo(4, R); }, "invalid channelID"),
+                 "channelinfo cid=4", Reply({kInvalidChannel})},
+        LineCase{"ChannelFind",
+                 Untouched(Filled<TChannelFindResponse>([](auto& R) { R.cid = {4}; }),
+                           [](TQuorvelTS3& C, TChannelFindResponse& R) { C.ChannelFind(u"x", R); }),
+                 "channelfind pattern=x", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"})}),
+    [](const auto& Info) { return Info.param.Name; });
 
 TEST_F(ChannelCommandsTest, AnIgnoredEmptyResultGivesEmptyArrays) {
   Client->FIgnoreEmptyResult = true;

@@ -99,20 +99,24 @@ TEST_F(ChannelGroupCommandsTest, ClientListFillsAllThreeArraysWhateverTheFilters
   EXPECT_THAT(R.cgid, ElementsAre(5, 8, 5, 8));
 }
 
-TEST_F(ChannelGroupCommandsTest, ErrorReplyLeavesTheRecordsUntouched) {
-  Server.Expect("channelgrouplist", kNoSuchGroup);
-  Server.Expect("channelgroupclientlist cgid=99", kNoSuchGroup);
-  TChannelGroupListResponse List;
-  List.cgid = {4};
-  TChannelGroupClientListResponse Members;
-  Members.cid = {1, 2};
-  EXPECT_THROW(Client->ChannelGroupList(List), TTS3Error);
-  EXPECT_THROW(Client->ChannelGroupClientList(-1, -1, 99, Members), TTS3Error);
-  EXPECT_THAT(List.cgid, ElementsAre(4));
-  EXPECT_TRUE(List.savedb.empty());
-  EXPECT_THAT(Members.cid, ElementsAre(1, 2));
-  EXPECT_TRUE(Members.cgid.empty());
-}
+class ChannelGroupRecordErrorTest : public LineTest {};
+
+TEST_P(ChannelGroupRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ChannelGroupRecordErrorTest,
+    ::testing::Values(
+        LineCase{"ChannelGroupList",
+                 Untouched(Filled<TChannelGroupListResponse>([](auto& R) { R.cgid = {4}; }),
+                           &TQuorvelTS3::ChannelGroupList),
+                 "channelgrouplist", kNoSuchGroup},
+        LineCase{"ChannelGroupClientList",
+                 Untouched(Filled<TChannelGroupClientListResponse>([](auto& R) { R.cid = {1, 2}; }),
+                           [](TQuorvelTS3& C, TChannelGroupClientListResponse& R) {
+                             C.ChannelGroupClientList(-1, -1, 99, R);
+                           }),
+                 "channelgroupclientlist cgid=99", kNoSuchGroup}),
+    [](const auto& Info) { return Info.param.Name; });
 
 // ---- The filter forms go through the virtual table ----
 

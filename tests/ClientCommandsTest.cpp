@@ -190,21 +190,18 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"EmptyServerGroups", "client_servergroups=", 0, u"", u"", {}}),
     [](const auto& Info) { return Info.param.Name; });
 
-TEST_F(ClientCommandsTest, ClientInfoFailuresLeaveTheRecordUntouched) {
+TEST_F(ClientCommandsTest, ClientInfoConversionFailuresLeaveTheRecordUntouched) {
   TClientInfoResponse R;
   R.client_nickname = u"old";
   R.client_servergroups = {1};
-
-  Server.Expect("clientinfo clid=9", Reply({kInvalidClient}));
-  EXPECT_THAT([&] { Client->ClientInfo(9, R); }, ThrowsMessage<TTS3Error>(HasSubstr("invalid clientID")));
+  const TClientInfoResponse Before = R;
 
   for (const char* Groups : {"6,x", "6,,8", "2147483648"}) {
     Server.Expect("clientinfo clid=9",
                   Reply({std::string("client_nickname=new client_servergroups=") + Groups, "error id=0 msg=ok"}));
     EXPECT_THROW(Client->ClientInfo(9, R), EConvertError) << Groups;
   }
-  EXPECT_EQ(R.client_nickname, u"old");
-  EXPECT_THAT(R.client_servergroups, ElementsAre(1));
+  EXPECT_EQ(R, Before);
 }
 
 // ---- clientfind ----
@@ -244,13 +241,27 @@ TEST_F(ClientCommandsTest, ClientFindWithAnIgnoredEmptyResultGivesTheSentinels) 
   EXPECT_EQ(R.client_nickname, u"");
 }
 
-TEST_F(ClientCommandsTest, ClientFindErrorLeavesTheRecordUntouched) {
-  Server.Expect("clientfind pattern=zz", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"}));
-  TClientFindResponse R{4, u"old"};
-  EXPECT_THROW(Client->ClientFind(u"zz", R), TTS3Error);
-  EXPECT_EQ(R.clid, 4);
-  EXPECT_EQ(R.client_nickname, u"old");
-}
+// ---- Error replies leave the record as it was ----
+
+class ClientRecordErrorTest : public LineTest {};
+
+TEST_P(ClientRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ClientRecordErrorTest,
+    ::testing::Values(
+        LineCase{"ClientInfo",
+                 Untouched(Filled<TClientInfoResponse>([](auto& R) {
+                             R.client_nickname = u"old";
+                             R.client_servergroups = {1};
+                           }),
+                           [](TQuorvelTS3& C, TClientInfoResponse& R) { C.ClientInfo(9, R); }, "invalid clientID"),
+                 "clientinfo clid=9", Reply({kInvalidClient})},
+        LineCase{"ClientFind",
+                 Untouched(TClientFindResponse{4, u"old"},
+                           [](TQuorvelTS3& C, TClientFindResponse& R) { C.ClientFind(u"zz", R); }),
+                 "clientfind pattern=zz", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"})}),
+    [](const auto& Info) { return Info.param.Name; });
 
 // ---- clientsetserverquerylogin ----
 

@@ -251,33 +251,33 @@ TEST_F(ClientDatabaseCommandsTest, AnIgnoredEmptyResultGivesEmptyArraysAndTheSen
 
 // ---- Error replies leave the record as it was ----
 
-TEST_F(ClientDatabaseCommandsTest, AnErrorReplyLeavesTheRecordUntouched) {
-  Server.Expect("clientdblist start=0 duration=5 -count", Reply({kEmptyResult}));
-  TClientDBListResponse List;
-  List.count = 3;
-  List.cldbid = {8};
-  EXPECT_THAT([&] { Client->ClientDBList(0, 5, true, List); },
-              ThrowsMessage<TTS3Error>(HasSubstr("database empty result set")));
-  EXPECT_EQ(List.count, 3);
-  EXPECT_THAT(List.cldbid, ElementsAre(8));
+class ClientDatabaseRecordErrorTest : public LineTest {};
 
-  Server.Expect("clientdbinfo cldbid=8", Reply({kInvalidDBID}));
-  TClientDBInfoResponse Info;
-  Info.client_nickname = u"old";
-  EXPECT_THROW(Client->ClientDBInfo(8, Info), TTS3Error);
-  EXPECT_EQ(Info.client_nickname, u"old");
+TEST_P(ClientDatabaseRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(); }
 
-  Server.Expect("clientgetnamefromdbid cldbid=8", Reply({kInvalidDBID}));
-  TClientGetNameResponse Name{u"old", 1, u"old"};
-  EXPECT_THROW(Client->ClientGetNameFromDBID(8, Name), TTS3Error);
-  EXPECT_EQ(Name.name, u"old");
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ClientDatabaseRecordErrorTest,
+    ::testing::Values(
+        LineCase{"ClientDBList",
+                 Untouched(Filled<TClientDBListResponse>([](auto& R) { R.count = 3; R.cldbid = {8}; }),
+                           [](TQuorvelTS3& C, TClientDBListResponse& R) { C.ClientDBList(0, 5, true, R); },
+                           "database empty result set"),
+                 "clientdblist start=0 duration=5 -count", Reply({kEmptyResult})},
+        LineCase{"ClientDBInfo",
+                 Untouched(Filled<TClientDBInfoResponse>([](auto& R) { R.client_nickname = u"old"; }),
+                           [](TQuorvelTS3& C, TClientDBInfoResponse& R) { C.ClientDBInfo(8, R); }),
+                 "clientdbinfo cldbid=8", Reply({kInvalidDBID})},
+        LineCase{"ClientGetNameFromDBID",
+                 Untouched(TClientGetNameResponse{u"old", 1, u"old"},
+                           [](TQuorvelTS3& C, TClientGetNameResponse& R) { C.ClientGetNameFromDBID(8, R); }),
+                 "clientgetnamefromdbid cldbid=8", Reply({kInvalidDBID})},
+        LineCase{"CustomInfo",
+                 Untouched(TCustomInfoResponse{7, {u"old"}, {u"old"}},
+                           [](TQuorvelTS3& C, TCustomInfoResponse& R) { C.CustomInfo(8, R); }),
+                 "custominfo cldbid=8", Reply({kEmptyResult})}),
+    [](const auto& Info) { return Info.param.Name; });
 
-  Server.Expect("custominfo cldbid=8", Reply({kEmptyResult}));
-  TCustomInfoResponse Custom{7, {u"old"}, {u"old"}};
-  EXPECT_THROW(Client->CustomInfo(8, Custom), TTS3Error);
-  EXPECT_EQ(Custom.cldbid, 7);
-  EXPECT_THAT(Custom.ident, ElementsAre(u"old"));
-
+TEST_F(ClientDatabaseCommandsTest, AnErrorReplyOrTooFewValuesRaise) {
   Server.Expect("clientdbdelete cldbid=8", Reply({kInvalidDBID}));
   EXPECT_THROW(Client->ClientDBDelete(8), TTS3Error);
   EXPECT_THROW(Client->ClientDBEditProperties(8, {u"client_description"}, {}), EInvalidCommand);

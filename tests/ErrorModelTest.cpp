@@ -205,10 +205,9 @@ TEST_F(ErrorModelTest, PermGetByIdAndByName) {
 
 TEST_F(ErrorModelTest, PermGetErrorLeavesTheRecordUntouched) {
   Client->FResolvePermNames = false;
-  TPermGetResponse Response{u"kept", 1, 2};
   Server.Expect("permget permid=5", Reply({"error id=2 msg=x"}));
-  EXPECT_THROW(Client->PermGet(5, Response), TTS3Error);
-  EXPECT_EQ(Response.permsid, u"kept");
+  Untouched(TPermGetResponse{u"kept", 1, 2},
+            [](TQuorvelTS3& C, TPermGetResponse& R) { C.PermGet(5, R); })(*Client);
 }
 
 // ---- CheckFtError ----

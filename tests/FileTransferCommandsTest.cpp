@@ -137,6 +137,7 @@ TEST_F(FileTransferCommandsTest, RefusedTransferRaisesTheTransferErrorAndLeavesT
                 Reply({"clientftfid=2 status=2051 msg=file\\snot\\sfound size=0", "error id=0 msg=ok"}));
   TFtInitDownloadResponse R;
   R.ftkey = u"old";
+  const TFtInitDownloadResponse Before = R;
   try {
     Client->FtInitDownloadNoPassword(2, u"/gone", 5, 0, R);
     FAIL() << "no exception";
@@ -145,45 +146,43 @@ TEST_F(FileTransferCommandsTest, RefusedTransferRaisesTheTransferErrorAndLeavesT
     EXPECT_EQ(Error.Error.msg, u"file not found");
     EXPECT_THAT(Error.what(), HasSubstr("Status: 2051\r\nFehlertext: file not found\r\nDateigröße: 0 Bytes"));
   }
-  EXPECT_EQ(R.ftkey, u"old");
-  EXPECT_EQ(R.clientftfid, 0);
+  EXPECT_EQ(R, Before);
 
   // Status 0 is a refusal too.
   Server.Expect("ftinitupload clientftfid=1 name=a cid=5 cpw= size=1 overwrite=0 resume=0",
                 Reply({"clientftfid=1 status=0 msg=x", "error id=0 msg=ok"}));
   TFtInitUploadResponse U;
   EXPECT_THROW(Client->FtInitUploadNoPassword(1, u"a", 5, 1, false, false, U), TTS3FtInitError);
-  EXPECT_EQ(U.serverftfid, 0);
+  EXPECT_EQ(U, TFtInitUploadResponse{});
 }
 
-TEST_F(FileTransferCommandsTest, ErrorReplyRaisesBeforeTheTransferStatusIsRead) {
-  Server.Expect("ftinitupload clientftfid=1 name=a cid=5 cpw= size=1 overwrite=0 resume=0",
-                Reply({"error id=781 msg=invalid\\schannel\\spassword"}));
-  TFtInitUploadResponse U;
-  U.ip = u"old";
-  EXPECT_THROW(Client->FtInitUploadNoPassword(1, u"a", 5, 1, false, false, U), TTS3Error);
-  EXPECT_EQ(U.ip, u"old");
+// An error reply raises before a transfer status is looked at.
+class FileTransferRecordErrorTest : public LineTest {};
 
-  Server.Expect("ftgetfileinfo cid=4 cpw= name=\\/x", kFileNotFound);
-  TFtGetFileInfoResponse I;
-  I.name = {u"old"};
-  EXPECT_THROW(Client->FtGetFileInfoNoPassword(4, u"/x", I), TTS3Error);
-  EXPECT_THAT(I.name, ElementsAre(u"old"));
-  EXPECT_TRUE(I.cid.empty());
+TEST_P(FileTransferRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(); }
 
-  Server.Expect("ftlist", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"}));
-  TFtListResponse L;
-  L.status = {7};
-  EXPECT_THROW(Client->FtList(L), TTS3Error);
-  EXPECT_THAT(L.status, ElementsAre(7));
-
-  Server.Expect("ftgetfilelist cid=2 cpw= path=\\/", kFileNotFound);
-  TFtGetFileListResponse F;
-  F.path = u"old";
-  EXPECT_THROW(Client->FtGetFileListNoPassword(2, u"/", F), TTS3Error);
-  EXPECT_EQ(F.path, u"old");
-  EXPECT_EQ(F.cid, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FileTransferRecordErrorTest,
+    ::testing::Values(
+        LineCase{"FtInitUpload",
+                 Untouched(Filled<TFtInitUploadResponse>([](auto& R) { R.ip = u"old"; }),
+                           [](TQuorvelTS3& C, TFtInitUploadResponse& R) {
+                             C.FtInitUploadNoPassword(1, u"a", 5, 1, false, false, R);
+                           }),
+                 "ftinitupload clientftfid=1 name=a cid=5 cpw= size=1 overwrite=0 resume=0",
+                 Reply({"error id=781 msg=invalid\\schannel\\spassword"})},
+        LineCase{"FtGetFileInfo",
+                 Untouched(Filled<TFtGetFileInfoResponse>([](auto& R) { R.name = {u"old"}; }),
+                           [](TQuorvelTS3& C, TFtGetFileInfoResponse& R) { C.FtGetFileInfoNoPassword(4, u"/x", R); }),
+                 "ftgetfileinfo cid=4 cpw= name=\\/x", kFileNotFound},
+        LineCase{"FtList", Untouched(Filled<TFtListResponse>([](auto& R) { R.status = {7}; }), &TQuorvelTS3::FtList),
+                 "ftlist",
+                 Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"})},
+        LineCase{"FtGetFileList",
+                 Untouched(Filled<TFtGetFileListResponse>([](auto& R) { R.path = u"old"; }),
+                           [](TQuorvelTS3& C, TFtGetFileListResponse& R) { C.FtGetFileListNoPassword(2, u"/", R); }),
+                 "ftgetfilelist cid=2 cpw= path=\\/", kFileNotFound}),
+    [](const auto& Info) { return Info.param.Name; });
 
 TEST_F(FileTransferCommandsTest, FtListReadsEveryTransferAndAMissingStatusGives255) {
   Server.Expect("ftlist",

@@ -111,10 +111,7 @@ TEST_F(LoginCommandsTest, WhoAmIBeforeSelectingAServerGivesMissingValues) {
 
 TEST_F(LoginCommandsTest, WhoAmIErrorLeavesTheRecordUntouched) {
   Server.Expect("whoami", Reply({"error id=1794 msg=not\\sconnected"}));
-  TWhoAmIResponse Response{u"s", u"u", 1, 2, 3, 4, u"n", 5, u"l", u"c", 6};
-  const TWhoAmIResponse Before = Response;
-  EXPECT_THROW(Client->WhoAmI(Response), TTS3Error);
-  EXPECT_EQ(Response, Before);
+  Untouched(TWhoAmIResponse{u"s", u"u", 1, 2, 3, 4, u"n", 5, u"l", u"c", 6}, &TQuorvelTS3::WhoAmI)(*Client);
 }
 
 // ---- quit ----

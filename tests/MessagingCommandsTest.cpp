@@ -102,7 +102,7 @@ TEST_F(MessagingCommandsTest, LogView301WithoutPositionsGivesSentinelsAndStillRe
 
 // ---- Error replies ----
 
-TEST_F(MessagingCommandsTest, ErrorReplyRaisesAndLeavesTheRecordUntouched) {
+TEST_F(MessagingCommandsTest, AnErrorReplyNamesItsIdAndCommand) {
   Server.Expect("verifyserverpassword", Reply({"error id=1539 msg=invalid\\sparameter\\scount"}));
   try {
     Client->VerifyServerPassword();
@@ -111,23 +111,25 @@ TEST_F(MessagingCommandsTest, ErrorReplyRaisesAndLeavesTheRecordUntouched) {
     EXPECT_EQ(Error.Error.id, 1539);
     EXPECT_EQ(Error.Error.command, u"verifyserverpassword");
   }
-
-  Server.Expect("logview limitcount=10", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"}));
-  TLogViewResponse R;
-  R.msg = {u"old"};
-  EXPECT_THROW(Client->LogView(10, R), TTS3Error);
-  EXPECT_THAT(R.msg, ElementsAre(u"old"));
-  EXPECT_TRUE(R.level.empty());
-
-  Server.Expect("logview lines=1 reverse=0 instance=0 begin_pos=0",
-                Reply({"error id=2568 msg=insufficient\\sclient\\spermissions"}));
-  TLogView301Response P;
-  P.last_pos = 7;
-  P.l = {u"old"};
-  EXPECT_THROW(Client->LogView301(1, false, false, 0, P), TTS3Error);
-  EXPECT_EQ(P.last_pos, 7);
-  EXPECT_THAT(P.l, ElementsAre(u"old"));
 }
+
+class MessagingRecordErrorTest : public LineTest {};
+
+TEST_P(MessagingRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MessagingRecordErrorTest,
+    ::testing::Values(
+        LineCase{"LogView",
+                 Untouched(Filled<TLogViewResponse>([](auto& R) { R.msg = {u"old"}; }),
+                           [](TQuorvelTS3& C, TLogViewResponse& R) { C.LogView(10, R); }),
+                 "logview limitcount=10", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"})},
+        LineCase{"LogView301",
+                 Untouched(Filled<TLogView301Response>([](auto& R) { R.last_pos = 7; R.l = {u"old"}; }),
+                           [](TQuorvelTS3& C, TLogView301Response& R) { C.LogView301(1, false, false, 0, R); }),
+                 "logview lines=1 reverse=0 instance=0 begin_pos=0",
+                 Reply({"error id=2568 msg=insufficient\\sclient\\spermissions"})}),
+    [](const auto& Info) { return Info.param.Name; });
 
 // ---- LogView goes through the virtual table ----
 

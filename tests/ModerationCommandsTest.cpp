@@ -232,33 +232,38 @@ TEST_F(ModerationCommandsTest, BanAddDeliversTheNewBanId) {
 
 // ---- Error replies ----
 
-TEST_F(ModerationCommandsTest, ErrorReplyRaisesAndLeavesTheRecordUntouched) {
-  Server.Expect("privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0", kInvalidBan);
-  TPrivilegeKeyAddResponse Added{u"old"};
-  EXPECT_THROW(Client->PrivilegeKeyAdd(false, 6, 0, u"", u"", Added), TTS3Error);
-  EXPECT_EQ(Added.token, u"old");
+class ModerationRecordErrorTest : public LineTest {};
 
-  Server.Expect("banlist", kEmptyResult);
-  TBanListResponse Bans;
-  Bans.banid = {99};
-  EXPECT_THROW(Client->BanList(Bans), TTS3Error);
-  EXPECT_THAT(Bans.banid, ElementsAre(99));
-  EXPECT_TRUE(Bans.ip.empty());
+TEST_P(ModerationRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(); }
 
-  Server.Expect("banclient clid=5 time=0 banreason=x", kInvalidBan);
-  TBanClientResponse Pair{3, 4};
-  EXPECT_THROW(Client->BanClient(5, 0, u"x", Pair), TTS3Error);
-  EXPECT_EQ(Pair.banid1, 3);
-  EXPECT_EQ(Pair.banid2, 4);
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ModerationRecordErrorTest,
+    ::testing::Values(
+        LineCase{"PrivilegeKeyAdd",
+                 Untouched(TPrivilegeKeyAddResponse{u"old"},
+                           [](TQuorvelTS3& C, TPrivilegeKeyAddResponse& R) {
+                             C.PrivilegeKeyAdd(false, 6, 0, u"", u"", R);
+                           }),
+                 "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0", kInvalidBan},
+        LineCase{"BanList", Untouched(Filled<TBanListResponse>([](auto& R) { R.banid = {99}; }), &TQuorvelTS3::BanList),
+                 "banlist", kEmptyResult},
+        LineCase{"BanClient",
+                 Untouched(TBanClientResponse{3, 4},
+                           [](TQuorvelTS3& C, TBanClientResponse& R) { C.BanClient(5, 0, u"x", R); }),
+                 "banclient clid=5 time=0 banreason=x", kInvalidBan},
+        LineCase{"BanAdd",
+                 Untouched(std::int64_t{42},
+                           [](TQuorvelTS3& C, std::int64_t& Id) { C.BanAdd(u"1.2.3.4", u"", u"", 0, u"", Id); }),
+                 "banadd ip=1.2.3.4 time=0 banreason=", kInvalidBan},
+        LineCase{"MessageGet",
+                 Untouched(Filled<TMessageGetResponse>([](auto& R) { R.subject = u"old"; }),
+                           [](TQuorvelTS3& C, TMessageGetResponse& R) { C.MessageGet(9, R); }),
+                 "messageget msgid=9", Reply({"error id=2816 msg=invalid\\smessage\\sid"})}),
+    [](const auto& Info) { return Info.param.Name; });
 
-  Server.Expect("banadd ip=1.2.3.4 time=0 banreason=", kInvalidBan);
-  std::int64_t Id = 42;
-  EXPECT_THROW(Client->BanAdd(u"1.2.3.4", u"", u"", 0, u"", Id), TTS3Error);
-  EXPECT_EQ(Id, 42);
-
+TEST_F(ModerationCommandsTest, AnErrorReplyNamesItsIdAndCommand) {
   Server.Expect("messageget msgid=9", Reply({"error id=2816 msg=invalid\\smessage\\sid"}));
   TMessageGetResponse Message;
-  Message.subject = u"old";
   try {
     Client->MessageGet(9, Message);
     FAIL() << "no exception";
@@ -266,8 +271,6 @@ TEST_F(ModerationCommandsTest, ErrorReplyRaisesAndLeavesTheRecordUntouched) {
     EXPECT_EQ(Error.Error.id, 2816);
     EXPECT_EQ(Error.Error.command, u"messageget");
   }
-  EXPECT_EQ(Message.subject, u"old");
-  EXPECT_EQ(Message.msgid, 0);
 }
 
 // ---- Convenience forms go through the virtual table ----

@@ -165,31 +165,34 @@ TEST_F(PermissionCatalogueCommandsTest, ResetReturnsTheToken) {
   EXPECT_EQ(Client->PermReset(), u"");
 }
 
-TEST_F(PermissionCatalogueCommandsTest, ErrorReplyRaisesAndLeavesTheRecordsUntouched) {
-  Server.Expect("permissionlist", kRefused);
-  Server.Expect("permidgetbyname permsid=a", kRefused);
-  Server.Expect("permoverview cid=1 cldbid=2 permid=3", kRefused);
-  Server.Expect("permfind permid=3", kRefused);
+class PermissionCatalogueRecordErrorTest : public LineTest {};
+
+TEST_P(PermissionCatalogueRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PermissionCatalogueRecordErrorTest,
+    ::testing::Values(
+        LineCase{"PermissionList",
+                 Untouched(Filled<TPermissionListResponse>([](auto& R) { R.permid = {1}; }),
+                           [](TQuorvelTS3& C, TPermissionListResponse& R) { C.PermissionList(false, R); }),
+                 "permissionlist", kRefused},
+        LineCase{"PermIDGetByName",
+                 Untouched(Filled<TPermIDGetByNameResponse>([](auto& R) { R.permid = {2}; }),
+                           [](TQuorvelTS3& C, TPermIDGetByNameResponse& R) { C.PermIDGetByName(u"a", R); }),
+                 "permidgetbyname permsid=a", kRefused},
+        LineCase{"PermOverview",
+                 Untouched(Filled<TPermOverviewResponse>([](auto& R) { R.v = {3}; }),
+                           [](TQuorvelTS3& C, TPermOverviewResponse& R) { C.PermOverview(1, 2, std::int64_t{3}, R); }),
+                 "permoverview cid=1 cldbid=2 permid=3", kRefused},
+        LineCase{"PermFind",
+                 Untouched(Filled<TPermFindResponse>([](auto& R) { R.p = {4}; }),
+                           [](TQuorvelTS3& C, TPermFindResponse& R) { C.PermFind(std::int64_t{3}, R); }),
+                 "permfind permid=3", kRefused}),
+    [](const auto& Info) { return Info.param.Name; });
+
+TEST_F(PermissionCatalogueCommandsTest, ResetRaisesOnAnErrorReply) {
   Server.Expect("permreset", kRefused);
-  TPermissionListResponse List;
-  List.permid = {1};
-  TPermIDGetByNameResponse Names;
-  Names.permid = {2};
-  TPermOverviewResponse Overview;
-  Overview.v = {3};
-  TPermFindResponse Find;
-  Find.p = {4};
-  EXPECT_THROW(Client->PermissionList(false, List), TTS3Error);
-  EXPECT_THROW(Client->PermIDGetByName(u"a", Names), TTS3Error);
-  EXPECT_THROW(Client->PermOverview(1, 2, std::int64_t{3}, Overview), TTS3Error);
-  EXPECT_THROW(Client->PermFind(std::int64_t{3}, Find), TTS3Error);
   EXPECT_THROW(Client->PermReset(), TTS3Error);
-  EXPECT_THAT(List.permid, ElementsAre(1));
-  EXPECT_THAT(List.group_id_end, IsEmpty());
-  EXPECT_THAT(Names.permid, ElementsAre(2));
-  EXPECT_THAT(Overview.v, ElementsAre(3));
-  EXPECT_THAT(Overview.t, IsEmpty());
-  EXPECT_THAT(Find.p, ElementsAre(4));
 }
 
 // ---- One-item forms go through the virtual table ----

@@ -4,6 +4,7 @@
 // when the line on the wire differs, and TearDown when a scripted line never came.
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -71,20 +72,29 @@ class LineTest : public QueryTest, public ::testing::WithParamInterface<LineCase
   }
 };
 
+// A record with the fields that Fill sets, the others as default-constructed:
+//   Filled<TChannelFindResponse>([](auto& R) { R.cid = {4}; })
+template <class Record, class Setter>
+Record Filled(Setter Fill) {
+  Record R;
+  Fill(R);
+  return R;
+}
+
 // A call for an error row: hands the operation a copy of Stale, expects
-// TTS3Error and the record unchanged.
+// TTS3Error (whose message holds Says) and the whole record unchanged.
 template <class Record, class Operation>
-std::function<void(TQuorvelTS3&)> Untouched(Record Stale, Operation Op) {
-  return [Stale, Op](TQuorvelTS3& C) {
+std::function<void(TQuorvelTS3&)> Untouched(Record Stale, Operation Op, std::string Says = {}) {
+  return [Stale, Op, Says](TQuorvelTS3& C) {
     Record Response = Stale;
-    EXPECT_THROW(Op(C, Response), TTS3Error);
+    EXPECT_THAT([&] { Op(C, Response); }, ::testing::ThrowsMessage<TTS3Error>(::testing::HasSubstr(Says)));
     EXPECT_EQ(Response, Stale);
   };
 }
 
 template <class Record>
-std::function<void(TQuorvelTS3&)> Untouched(Record Stale, void (TQuorvelTS3::*Op)(Record&)) {
-  return Untouched(std::move(Stale), [Op](TQuorvelTS3& C, Record& R) { (C.*Op)(R); });
+std::function<void(TQuorvelTS3&)> Untouched(Record Stale, void (TQuorvelTS3::*Op)(Record&), std::string Says = {}) {
+  return Untouched(std::move(Stale), [Op](TQuorvelTS3& C, Record& R) { (C.*Op)(R); }, std::move(Says));
 }
 
 }  // namespace quorvel::testing

@@ -126,27 +126,33 @@ TEST_F(ServerGroupCommandsTest, GroupsByClientId) {
   EXPECT_THAT(R.cldbid, ElementsAre(5, 5));
 }
 
-TEST_F(ServerGroupCommandsTest, ErrorReplyLeavesTheRecordsUntouched) {
-  Server.Expect("servergrouplist", kNoSuchGroup);
-  Server.Expect("servergroupclientlist sgid=99 -names", kNoSuchGroup);
-  Server.Expect("servergroupsbyclientid cldbid=99", kNoSuchGroup);
-  TServerGroupListResponse List;
-  List.sgid = {4};
-  TServerGroupClientListResponse Members;
-  Members.cldbid = {1, 2};
-  Members.client_nickname = {u"a"};
-  TServerGroupsByClientIDResponse Groups;
-  Groups.name = {u"x"};
-  EXPECT_THROW(Client->ServerGroupList(List), TTS3Error);
-  EXPECT_THROW(Client->ServerGroupClientList(99, true, Members), TTS3Error);
-  EXPECT_THROW(Client->ServerGroupsByClientID(99, Groups), TTS3Error);
-  EXPECT_THAT(List.sgid, ElementsAre(4));
-  EXPECT_TRUE(List.name.empty());
-  EXPECT_THAT(Members.cldbid, ElementsAre(1, 2));
-  EXPECT_THAT(Members.client_nickname, ElementsAre(u"a"));
-  EXPECT_THAT(Groups.name, ElementsAre(u"x"));
-  EXPECT_TRUE(Groups.sgid.empty());
-}
+class ServerGroupRecordErrorTest : public LineTest {};
+
+TEST_P(ServerGroupRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ServerGroupRecordErrorTest,
+    ::testing::Values(
+        LineCase{"ServerGroupList",
+                 Untouched(Filled<TServerGroupListResponse>([](auto& R) { R.sgid = {4}; }),
+                           &TQuorvelTS3::ServerGroupList),
+                 "servergrouplist", kNoSuchGroup},
+        LineCase{"ServerGroupClientList",
+                 Untouched(Filled<TServerGroupClientListResponse>([](auto& R) {
+                             R.cldbid = {1, 2};
+                             R.client_nickname = {u"a"};
+                           }),
+                           [](TQuorvelTS3& C, TServerGroupClientListResponse& R) {
+                             C.ServerGroupClientList(99, true, R);
+                           }),
+                 "servergroupclientlist sgid=99 -names", kNoSuchGroup},
+        LineCase{"ServerGroupsByClientID",
+                 Untouched(Filled<TServerGroupsByClientIDResponse>([](auto& R) { R.name = {u"x"}; }),
+                           [](TQuorvelTS3& C, TServerGroupsByClientIDResponse& R) {
+                             C.ServerGroupsByClientID(99, R);
+                           }),
+                 "servergroupsbyclientid cldbid=99", kNoSuchGroup}),
+    [](const auto& Info) { return Info.param.Name; });
 
 }  // namespace
 }  // namespace quorvel::testing
