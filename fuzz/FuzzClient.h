@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "platform/TcpClient.h"
+#include "platform/MemoryStream.h"
 #include "query/QuorvelTS3A.h"
 
 namespace quorvel::fuzz {
@@ -20,7 +21,7 @@ namespace quorvel::fuzz {
 // and once they are used up the peer counts as closed.
 class TFuzzClient : public TQuorvelTS3 {
  public:
-  explicit TFuzzClient(std::string Bytes) : TQuorvelTS3(platform::TcpClient::InMemory(std::move(Bytes))) {}
+  explicit TFuzzClient(std::string Bytes) : TQuorvelTS3(std::make_unique<platform::MemoryStream>(std::move(Bytes))) {}
   using TQuorvelTS3::FBuffer;
   using TQuorvelTS3::FBusy;
   using TQuorvelTS3::FLines;

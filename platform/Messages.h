@@ -17,6 +17,27 @@ inline constexpr std::u16string_view kNotConnected = u"Es besteht keine Verbindu
 inline constexpr std::u16string_view kReadTimeout = u"Zeitüberschreitung beim Lesen.";
 inline constexpr std::u16string_view kConnectionClosed = u"Die Verbindung wurde getrennt.";
 inline constexpr std::u16string_view kReadFailed = u"Die Verbindung ist fehlgeschlagen: %s";
+// The steps of a connection over SSH; %s:%s is the server's host and port.
+inline constexpr std::u16string_view kSshNotBuilt =
+    u"Dieses Programm wurde ohne SSH erstellt; die Verbindung zu %s:%s über SSH ist nicht möglich.";
+inline constexpr std::u16string_view kSshHandshakeFailed =
+    u"Der Server %s:%s spricht kein SSH oder hat den SSH-Verbindungsaufbau abgebrochen: %s";
+inline constexpr std::u16string_view kSshHostKeyUnknown =
+    u"Der Server %s ist unbekannt: sein Host-Schlüssel mit dem Fingerabdruck %s steht nicht in %s. "
+    u"Die Verbindung wurde abgebrochen.";
+inline constexpr std::u16string_view kSshHostKeyChanged =
+    u"Der Server %s bietet einen anderen Host-Schlüssel an als in %s hinterlegt (Fingerabdruck %s). "
+    u"Das kann ein Angriff sein; die Verbindung wurde abgebrochen.";
+inline constexpr std::u16string_view kSshFingerprintMismatch =
+    u"Der Host-Schlüssel des Servers %s hat den Fingerabdruck %s, erwartet wurde %s. "
+    u"Die Verbindung wurde abgebrochen.";
+inline constexpr std::u16string_view kSshKnownHostsFailed =
+    u"Die Datei der bekannten Hosts %s konnte nicht gelesen oder geschrieben werden (Server %s, Fingerabdruck %s): %s";
+inline constexpr std::u16string_view kSshAuthFailed =
+    u"Die Anmeldung als %s bei %s:%s über SSH wurde abgelehnt: Loginname oder Passwort ist falsch.";
+inline constexpr std::u16string_view kSshAuthError = u"Die Anmeldung als %s bei %s:%s über SSH ist fehlgeschlagen: %s";
+inline constexpr std::u16string_view kSshNoQuery =
+    u"Der Server %s:%s bietet über SSH keine Query-Sitzung an: %s";
 inline constexpr std::u16string_view kLogFileCreate = u"Die Protokolldatei %s konnte nicht angelegt werden: %s";
 inline constexpr std::u16string_view kLogFileInUse = u"Die Protokolldatei %s wird bereits verwendet.";
 inline constexpr std::u16string_view kLogFileWrite = u"Die Protokolldatei konnte nicht geschrieben werden: %s";

@@ -25,7 +25,6 @@ namespace quorvel::platform {
 namespace {
 
 constexpr int kConnectTimeoutMs = 10000;
-constexpr std::size_t kChunkSize = 256 * 1024;
 
 #ifdef _WIN32
 using NativeSocket = SOCKET;
@@ -104,12 +103,12 @@ struct TcpClient::Socket {
 TcpClient::TcpClient() = default;
 TcpClient::~TcpClient() = default;
 
-std::unique_ptr<TcpClient> TcpClient::InMemory(std::string Bytes) {
+std::unique_ptr<TcpClient> TcpClient::Open(const std::u16string& Host, std::uint16_t Port) {
   auto Client = std::make_unique<TcpClient>();
-  Client->input_ = std::move(Bytes);
-  Client->inputEnd_ = Client->input_.size();
-  Client->peerClosed_ = true;
-  Client->inMemory_ = true;
+  Client->Host = Host;
+  Client->Port = Port;
+  Client->IPv6 = Host.starts_with(u"[");
+  Client->Connect();
   return Client;
 }
 
@@ -174,12 +173,11 @@ void TcpClient::Connect() {
   }
   freeaddrinfo(Found);
   if (!socket_) throw EConnectError(msg::Format(msg::kConnectFailed, {Host, PortText(Port), Reason}));
-  inputPos_ = inputEnd_ = 0;
+  DropInput();
   peerClosed_ = false;
 }
 
-bool TcpClient::Connected() {
-  if (inputPos_ < inputEnd_) return true;
+bool TcpClient::PeerOpen() {
   if (!socket_ || peerClosed_) return false;
   // A readable socket with nothing to read is one the peer has closed.
   int Events = WaitFor(socket_->Handle, POLLIN, 0);
@@ -194,11 +192,8 @@ bool TcpClient::Connected() {
   return true;
 }
 
-void TcpClient::SetReadTimeout(int Milliseconds) { readTimeout_ = Milliseconds > 0 ? Milliseconds : kNoReadTimeout; }
-
 void TcpClient::Write(std::string_view Bytes) {
   namespace msg = messages;
-  if (inMemory_) return;
   if (!socket_) throw EWriteError(msg::Format(msg::kWriteFailed, {msg::kNotConnected}));
   while (!Bytes.empty()) {
     auto Sent = ::send(socket_->Handle, Bytes.data(), static_cast<int>(Bytes.size()), kSendFlags);
@@ -211,16 +206,13 @@ void TcpClient::Write(std::string_view Bytes) {
   }
 }
 
-std::string_view TcpClient::WaitForBytes() {
+std::size_t TcpClient::Receive(char* Into, std::size_t Size) {
   namespace msg = messages;
-  if (inputPos_ < inputEnd_) return std::string_view(input_).substr(inputPos_, inputEnd_ - inputPos_);
   if (!socket_ || peerClosed_) throw EConnectionClosed(std::u16string(msg::kConnectionClosed));
-  if (input_.size() < kChunkSize) input_.resize(kChunkSize);
-  inputPos_ = inputEnd_ = 0;
   for (;;) {
-    int Events = WaitFor(socket_->Handle, POLLIN, readTimeout_);
+    int Events = WaitFor(socket_->Handle, POLLIN, ReadTimeout());
     if (Events == 0) throw EReadTimeout(std::u16string(msg::kReadTimeout));
-    auto Received = ::recv(socket_->Handle, input_.data(), static_cast<int>(input_.size()), 0);
+    auto Received = ::recv(socket_->Handle, Into, static_cast<int>(Size), 0);
     if (Received < 0 && (Interrupted(LastSocketError()) || WouldBlock(LastSocketError()))) continue;
     if (Received <= 0) {
       std::u16string Reason = Received == 0 ? std::u16string(msg::kConnectionClosed)
@@ -228,16 +220,20 @@ std::string_view TcpClient::WaitForBytes() {
       peerClosed_ = true;
       throw EConnectionClosed(Reason);
     }
-    inputEnd_ = static_cast<std::size_t>(Received);
-    return std::string_view(input_).substr(0, inputEnd_);
+    return static_cast<std::size_t>(Received);
   }
 }
 
-void TcpClient::Consume(std::size_t Count) { inputPos_ += Count; }
-
 void TcpClient::Close() {
   socket_.reset();
-  inputPos_ = inputEnd_ = 0;
+  DropInput();
+}
+
+std::uintptr_t TcpClient::ReleaseSocket() {
+  auto Handle = static_cast<std::uintptr_t>(socket_->Handle);
+  socket_->Handle = kNoSocket;
+  Close();
+  return Handle;
 }
 
 }  // namespace quorvel::platform

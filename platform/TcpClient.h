@@ -1,10 +1,6 @@
-// The TCP client the query client talks through: one blocking connection with a
-// read timeout, a whole-buffer write, and reads served from an input buffer that
-// is filled from the socket in large chunks: the reader looks at what is
-// buffered and consumes exactly the bytes it takes, down to a single byte.
-//
-// Bytes that arrive behind a complete reply stay in that buffer for the next read,
-// so callers see exactly the byte stream the peer sent, in order.
+// The TCP connection the query client talks through: one blocking connection
+// with a read timeout, a whole-buffer write, and reads served from an input
+// buffer that is filled from the socket in large chunks.
 #pragma once
 
 #include <cstdint>
@@ -12,22 +8,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Export.h"
+#include "platform/ByteStream.h"
 #include "platform/PlatformError.h"
 
 namespace quorvel::platform {
 
-class QUORVEL_API TcpClient {
+class TcpClient : public BufferedStream {
  public:
   TcpClient();
-  ~TcpClient();
+  ~TcpClient() override;
   TcpClient(const TcpClient&) = delete;
   TcpClient& operator=(const TcpClient&) = delete;
-
-  // A connection held in memory, for the fuzz targets and tests that need no
-  // socket: reads are served from Bytes, after which the peer counts as closed;
-  // writes are accepted and discarded. Connect is not called on it.
-  static std::unique_ptr<TcpClient> InMemory(std::string Bytes);
 
   // The host text as given: a name, an IPv4 literal, or "[...]" for IPv6 (the
   // brackets are taken off only where the address is resolved).
@@ -38,39 +29,25 @@ class QUORVEL_API TcpClient {
   // Resolves and connects within a bounded connect timeout; throws
   // EConnectError on failure.
   void Connect();
+  // A new client connected to Host:Port (IPv6 when Host begins with "[").
+  static std::unique_ptr<TcpClient> Open(const std::u16string& Host, std::uint16_t Port);
 
-  // True while the socket is open and the peer has not closed it, or while bytes
-  // it sent are still waiting in the input buffer.
-  bool Connected();
+  void Write(std::string_view Bytes) override;
+  void Close() override;
 
-  // Milliseconds that a read waits for the next byte; 0 or less waits forever,
-  // which ReadTimeout() then reports as kNoReadTimeout.
-  static constexpr int kNoReadTimeout = -2;
-  void SetReadTimeout(int Milliseconds);
-  int ReadTimeout() const { return readTimeout_; }
+  // The connected socket's native handle (a file descriptor, or a SOCKET on
+  // Windows), handed over to a caller that closes it from now on; this object is
+  // then closed.
+  std::uintptr_t ReleaseSocket();
 
-  // Writes every byte or throws EWriteError.
-  void Write(std::string_view Bytes);
-
-  // Blocks until at least one byte is buffered (bounded by the read timeout) and
-  // returns all buffered bytes without consuming them. Throws EReadTimeout when no
-  // byte comes in time and EConnectionClosed when the peer closes or the
-  // connection fails.
-  std::string_view WaitForBytes();
-  // Removes the first Count buffered bytes (Count at most what WaitForBytes gave).
-  void Consume(std::size_t Count);
-
-  void Close();
+ protected:
+  std::size_t Receive(char* Into, std::size_t Size) override;
+  bool PeerOpen() override;
 
  private:
   struct Socket;
   std::unique_ptr<Socket> socket_;
-  int readTimeout_ = kNoReadTimeout;
-  std::string input_;  // bytes [inputPos_, inputEnd_) are received and not yet consumed
-  std::size_t inputPos_ = 0;
-  std::size_t inputEnd_ = 0;
   bool peerClosed_ = false;
-  bool inMemory_ = false;
 };
 
 }  // namespace quorvel::platform

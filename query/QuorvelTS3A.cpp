@@ -8,11 +8,15 @@
 
 #include "platform/LargeBuffers.h"
 #include "platform/LogFile.h"
+#include "platform/Messages.h"
 #include "platform/Screen.h"
+#include "platform/SshClient.h"
+#include "platform/TcpClient.h"
 #include "platform/TextEncoding.h"
 #include "query/Messages.h"
 #include "query/TrafficLog.h"
 
+using quorvel::platform::ByteStream;
 using quorvel::platform::TcpClient;
 
 namespace {
@@ -21,18 +25,21 @@ constexpr std::string_view kLineEnd = "\n\r";   // LF CR, as the query protocol 
 
 }  // namespace
 
-TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog) : FReader(ReplyDecoder()) {
+TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog)
+    : TQuorvelTS3([Host, Port]() -> std::unique_ptr<ByteStream> { return TcpClient::Open(Host, Port); }, UseLog) {}
+
+TQuorvelTS3::TQuorvelTS3(const quorvel::TSshOptions& Options, bool UseLog)
+    : TQuorvelTS3([Options] { return quorvel::platform::OpenSsh(Options); }, UseLog) {}
+
+TQuorvelTS3::TQuorvelTS3(quorvel::platform::ByteStreamOpener Open, bool UseLog) : FReader(ReplyDecoder()) {
   if (UseLog) FLog = std::make_unique<quorvel::TTrafficLog>(quorvel::platform::ProgramDirectory() / "QuorvelTS3.log");
-  FClient = std::make_unique<TcpClient>();
-  FClient->Host = Host;
-  FClient->Port = Port;
-  FClient->IPv6 = Host.starts_with(u"[");
-  FClient->Connect();
+  FClient = Open();
+  FOpenClient = std::move(Open);
   FBusy = false;
   SetTimeout(kStandardTimeoutMs);
 }
 
-TQuorvelTS3::TQuorvelTS3(std::unique_ptr<TcpClient> Client) : FClient(std::move(Client)), FReader(ReplyDecoder()) {
+TQuorvelTS3::TQuorvelTS3(std::unique_ptr<ByteStream> Client) : FClient(std::move(Client)), FReader(ReplyDecoder()) {
   SetTimeout(kStandardTimeoutMs);
 }
 
@@ -136,7 +143,11 @@ void TQuorvelTS3::Reconnect() {
   FBuffer.clear();
   FNotifications.clear();
   FBusy = false;
-  FClient->Connect();
+  const int Timeout = FClient->ReadTimeout();
+  FClient->Close();
+  if (!FOpenClient) throw EConnectError(std::u16string(quorvel::platform::messages::kNotConnected));
+  FClient = FOpenClient();
+  FClient->SetReadTimeout(Timeout);
 }
 
 quorvel::ReplyReader::Decoder TQuorvelTS3::ReplyDecoder() {

@@ -1,7 +1,7 @@
 // TQuorvelTS3: a blocking client for the TeamSpeak 3 query protocol, the line
 // protocol of a server's ServerQuery port and of a client's ClientQuery port.
 //
-// One object holds one TCP connection and one command in flight at a time. Each
+// One object holds one connection (TCP or SSH) and one command in flight at a time. Each
 // command operation builds its line, sends it, waits for the complete reply,
 // raises TTS3Error when the reply's error line reports a failure, and reads the
 // reply's data into a typed record that the caller passes in. Every operation is
@@ -21,8 +21,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ByteStream.h"
 #include "platform/Export.h"
-#include "platform/TcpClient.h"
+#include "platform/SshOptions.h"
 #include "query/ClientListRecords.h"
 #include "query/ClientRecords.h"
 #include "query/Codec.h"
@@ -47,6 +48,14 @@ class QUORVEL_API TQuorvelTS3 {
   /// Throws ELogFileError when the log cannot be created (or another client
   /// holds it) and EConnectError when the connection cannot be made.
   TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog);
+  /// Connects to a server's query interface over SSH (ServerQuery, port 10022 by
+  /// default). The server's host key must pass Options.HostKeyPolicy before the
+  /// password is sent; the login name and password log in as the SSH
+  /// authentication, so no "login" command follows. The log as above.
+  /// Throws ELogFileError as above and EConnectError naming the step that failed:
+  /// the connection, the SSH handshake, the host key (with the fingerprint the
+  /// server offered), the login, or the query session; always on a build without SSH.
+  TQuorvelTS3(const quorvel::TSshOptions& Options, bool UseLog);
   /// Closes the connection and the log; sends nothing.
   virtual ~TQuorvelTS3();
   TQuorvelTS3(const TQuorvelTS3&) = delete;
@@ -874,9 +883,11 @@ class QUORVEL_API TQuorvelTS3 {
   static std::u16string BuiltinPermName(std::int64_t PermID);
 
  protected:
+  // Opens the connection with Open, and keeps Open to connect the same way again.
+  TQuorvelTS3(quorvel::platform::ByteStreamOpener Open, bool UseLog);
   // Talks through Client as given, which counts as connected (the fuzz targets
-  // pass an in-memory connection); no log, read timeout 5000 ms.
-  explicit TQuorvelTS3(std::unique_ptr<quorvel::platform::TcpClient> Client);
+  // pass an in-memory stream); no log, read timeout 5000 ms, no way to connect again.
+  explicit TQuorvelTS3(std::unique_ptr<quorvel::platform::ByteStream> Client);
 
   // Sends Line, waits for the reply and checks its error line.
   void Execute(const std::u16string& Line);
@@ -884,7 +895,8 @@ class QUORVEL_API TQuorvelTS3 {
   // until the next command is sent (or DataEntries is called again).
   const std::vector<std::u16string_view>& DataEntries();
 
-  std::unique_ptr<quorvel::platform::TcpClient> FClient;
+  std::unique_ptr<quorvel::platform::ByteStream> FClient;
+  quorvel::platform::ByteStreamOpener FOpenClient;  // opens a new FClient of the same kind to the same peer
   std::string FBuffer;                // raw bytes of the last reply, one char per byte
   quorvel::ReplyReader FReader;       // bytes received and not yet taken as a reply
   std::deque<TNotification> FNotifications;  // notifications read, oldest first

@@ -168,7 +168,7 @@ TEST_F(QueryTest, SetTimeoutBoundsEachRead) {
     std::int32_t Timeout;
     int Expected;
   };
-  for (Case C : {Case{0, platform::TcpClient::kNoReadTimeout}, Case{-5, platform::TcpClient::kNoReadTimeout},
+  for (Case C : {Case{0, platform::ByteStream::kNoReadTimeout}, Case{-5, platform::ByteStream::kNoReadTimeout},
                  Case{1, 1}, Case{5000, 5000}}) {
     Client->SetTimeout(C.Timeout);
     EXPECT_EQ(Client->FClient->ReadTimeout(), C.Expected) << C.Timeout;

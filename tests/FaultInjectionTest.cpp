@@ -5,9 +5,11 @@
 // closed; Reconnect opens it again); none hangs.
 #include <gmock/gmock.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/MemoryStream.h"
 #include "tests/QueryTest.h"
 #include "tests/Samples.h"
 
@@ -83,6 +85,47 @@ TEST(FaultInjectionTest, PeerClosingAfterAnyByteOfAReplyEndsInTheResultOrTTimeou
     NextCommandRaises(Client);
   }
   EXPECT_EQ(Server.Pending(), 0u);
+}
+
+// ---- The same reply over the in-memory stream ----
+
+// The client over a stream that holds the peer's side of the conversation.
+class TMemoryClient : public TQuorvelTS3 {
+ public:
+  explicit TMemoryClient(std::string PeerBytes, std::size_t PieceSize = static_cast<std::size_t>(-1))
+      : TQuorvelTS3(std::make_unique<platform::MemoryStream>(std::move(PeerBytes), PieceSize)),
+        Stream(static_cast<platform::MemoryStream&>(*FClient)) {}
+  platform::MemoryStream& Stream;
+  using TQuorvelTS3::FBusy;
+};
+
+TEST(FaultInjectionTest, ReplyArrivingInPiecesOfAnySizeGivesTheSameRecord) {
+  TClientListResponse Full;
+  {
+    TMemoryClient Client(kClientListReply);
+    ReadClientList(Client, Full);
+    EXPECT_EQ(Client.Stream.Written(), kClientListLine + "\n\r");
+  }
+  ASSERT_THAT(Full.client_nickname, ElementsAre(u"YellowPhoenix18", u"Noah K."));
+  for (std::size_t Piece = 1; Piece < kClientListReply.size(); ++Piece) {
+    SCOPED_TRACE("pieces of " + std::to_string(Piece) + " bytes");
+    TMemoryClient Client(kClientListReply, Piece);
+    TClientListResponse Response;
+    ReadClientList(Client, Response);
+    EXPECT_EQ(Response, Full);
+  }
+}
+
+TEST(FaultInjectionTest, PeerBytesEndingAfterAnyByteEndInTheResultOrTTimeoutError) {
+  for (std::size_t Cut = 0; Cut < kClientListReply.size(); ++Cut) {
+    SCOPED_TRACE("ended after byte " + std::to_string(Cut));
+    TMemoryClient Client(kClientListReply.substr(0, Cut), 7);
+    TClientListResponse Response;
+    EXPECT_THROW(ReadClientList(Client, Response), TTimeoutError);
+    EXPECT_EQ(Response, TClientListResponse{});
+    EXPECT_FALSE(Client.FBusy);
+    NextCommandRaises(Client);
+  }
 }
 
 class FaultInjectionQueryTest : public QueryTest {
