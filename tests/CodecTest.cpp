@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/PlatformError.h"
-#include "platform/TcpClient.h"
+#include "platform/MemoryStream.h"
 #include "platform/TextEncoding.h"
 #include "query/Codec.h"
 #include "query/QuorvelTS3A.h"
@@ -20,7 +20,7 @@ using ::testing::IsEmpty;
 // The client's own FormatParam and ReadString, over a connection that is never used.
 class TOffline : public TQuorvelTS3 {
  public:
-  TOffline() : TQuorvelTS3(platform::TcpClient::InMemory({})) {}
+  TOffline() : TQuorvelTS3(std::make_unique<platform::MemoryStream>(std::string())) {}
 };
 
 // ---- DecodeUtf8 ----
