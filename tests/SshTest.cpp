@@ -281,7 +281,7 @@ TEST_F(SshQueryTest, ServerClosingMidReplyEndsInTTimeoutErrorAndTheNextCommandRa
   }
 }
 
-TEST_F(SshQueryTest, SilenceEndsInTTimeoutErrorAfterTheReadTimeoutAndTheNextCommandWorks) {
+TEST_F(SshQueryTest, SilenceEndsInTTimeoutErrorAndClosesTheSessionUntilReconnect) {
   auto Client = Connect();
   Client->SetTimeout(300);
   Server.Expect(kClientListLine, Reply({kClientListTwoClients, "error id=0 msg=ok"}), Fault::StallMidReply);
@@ -289,9 +289,11 @@ TEST_F(SshQueryTest, SilenceEndsInTTimeoutErrorAfterTheReadTimeoutAndTheNextComm
   EXPECT_THROW(Client->ClientList(true, true, true, true, true, true, true, true, true, true, Clients),
                TTimeoutError);
   EXPECT_FALSE(Client->FBusy);
-
-  Server.Expect("version", kVersionReply);
   TVersionResponse Version;
+  EXPECT_THROW(Client->Version(Version), TTimeoutError);
+
+  Client->Reconnect();
+  Server.Expect("version", kVersionReply);
   Client->Version(Version);
   EXPECT_EQ(Version, kVersion);
 }
