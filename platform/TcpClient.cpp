@@ -1,6 +1,8 @@
 #include "platform/TcpClient.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <string>
 
 #ifdef _WIN32
@@ -26,9 +28,13 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 10000;
 constexpr std::size_t kChunkSize = 256 * 1024;
+// One send() or recv() moves at most this many bytes: Winsock takes the length as an int.
+constexpr std::size_t kMaxIoLength = std::numeric_limits<int>::max();
 
 #ifdef _WIN32
 using NativeSocket = SOCKET;
+using IoLength = int;
+using AddressLength = int;
 constexpr NativeSocket kNoSocket = INVALID_SOCKET;
 int LastSocketError() { return WSAGetLastError(); }
 bool Interrupted(int) { return false; }
@@ -50,6 +56,8 @@ struct WinsockStartup {
 void EnsureSocketsReady() { static WinsockStartup Startup; }
 #else
 using NativeSocket = int;
+using IoLength = std::size_t;
+using AddressLength = socklen_t;
 constexpr NativeSocket kNoSocket = -1;
 int LastSocketError() { return errno; }
 bool Interrupted(int Code) { return Code == EINTR; }
@@ -152,7 +160,7 @@ void TcpClient::Connect() {
     setsockopt(Candidate->Handle, SOL_SOCKET, SO_NOSIGPIPE, &One, sizeof One);
 #endif
     SetNonBlocking(Candidate->Handle, true);
-    int Result = ::connect(Candidate->Handle, Address->ai_addr, static_cast<int>(Address->ai_addrlen));
+    int Result = ::connect(Candidate->Handle, Address->ai_addr, static_cast<AddressLength>(Address->ai_addrlen));
     if (Result != 0 && WouldBlock(LastSocketError())) {
       int Events = WaitFor(Candidate->Handle, POLLOUT, kConnectTimeoutMs);
       if (Events == 0) {
@@ -185,7 +193,7 @@ bool TcpClient::Connected() {
   int Events = WaitFor(socket_->Handle, POLLIN, 0);
   if (Events > 0) {
     char Byte;
-    int Received = ::recv(socket_->Handle, &Byte, 1, MSG_PEEK);
+    auto Received = ::recv(socket_->Handle, &Byte, 1, MSG_PEEK);
     if (Received == 0 || (Received < 0 && !WouldBlock(LastSocketError()) && !Interrupted(LastSocketError()))) {
       peerClosed_ = true;
       return false;
@@ -201,7 +209,8 @@ void TcpClient::Write(std::string_view Bytes) {
   if (inMemory_) return;
   if (!socket_) throw EWriteError(msg::Format(msg::kWriteFailed, {msg::kNotConnected}));
   while (!Bytes.empty()) {
-    auto Sent = ::send(socket_->Handle, Bytes.data(), static_cast<int>(Bytes.size()), kSendFlags);
+    auto Sent = ::send(socket_->Handle, Bytes.data(), static_cast<IoLength>(std::min(Bytes.size(), kMaxIoLength)),
+                       kSendFlags);
     if (Sent < 0) {
       int Code = LastSocketError();
       if (Interrupted(Code)) continue;
@@ -220,7 +229,8 @@ std::string_view TcpClient::WaitForBytes() {
   for (;;) {
     int Events = WaitFor(socket_->Handle, POLLIN, readTimeout_);
     if (Events == 0) throw EReadTimeout(std::u16string(msg::kReadTimeout));
-    auto Received = ::recv(socket_->Handle, input_.data(), static_cast<int>(input_.size()), 0);
+    auto Received =
+        ::recv(socket_->Handle, input_.data(), static_cast<IoLength>(std::min(input_.size(), kMaxIoLength)), 0);
     if (Received < 0 && (Interrupted(LastSocketError()) || WouldBlock(LastSocketError()))) continue;
     if (Received <= 0) {
       std::u16string Reason = Received == 0 ? std::u16string(msg::kConnectionClosed)
