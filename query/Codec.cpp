@@ -75,7 +75,7 @@ std::u16string DecodeUtf8(std::string_view Raw) {
       std::uint64_t Word;
       std::memcpy(&Word, Bytes + I, 8);
       if (Word & 0x8080808080808080u) break;
-      for (int K = 0; K < 8; ++K) Dest[K] = Bytes[I + K];
+      for (std::size_t K = 0; K < 8; ++K) Dest[K] = Bytes[I + K];
       Dest += 8;
       I += 8;
     }
