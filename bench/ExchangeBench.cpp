@@ -41,7 +41,7 @@ void Exchange(benchmark::State& State) {
     State.ResumeTiming();
     Client.SendCommand(u"clientlist", true, true);
   }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
+  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Reply.size()));
 }
 
 void Receive(benchmark::State& State) {
