@@ -6,12 +6,20 @@
 // same reply bytes. Both report bytes per second; the exchange should cost the
 // same per byte at 1 MiB and at 16 MiB, and stay within a small factor of the
 // plain receive.
+//
+// ReplyReader/N: the reply reader alone, fed the reply as ReadResponse feeds it
+// (reads of 256 KiB, cut after each CR): completion test, the test of each line
+// for a notification (there is none), decoding, lines. DecodeAndSplit/N: only the
+// decoding and the splitting into lines that any reader of the reply must do.
+// Their difference is the whole cost of framing and of taking notifications out.
 #include <benchmark/benchmark.h>
 
 
 #include <string>
 
+#include "query/Codec.h"
 #include "query/QuorvelTS3A.h"
+#include "query/ReplyReader.h"
 #include "bench/PlainReceive.h"
 #include "tests/FakeQueryServer.h"
 
@@ -49,6 +57,37 @@ void Receive(benchmark::State& State) {
   quorvel::bench::MeasurePlainReceive(State, Reply);
 }
 
+void ReplyReader(benchmark::State& State) {
+  const std::string Reply = ListReply(static_cast<std::size_t>(State.range(0)));
+  constexpr std::size_t kRead = 256 * 1024;
+  quorvel::ReplyReader Reader;
+  std::string Raw;
+  std::vector<std::u16string> Lines;
+  for (auto _ : State) {
+    for (std::size_t From = 0; From < Reply.size();) {
+      std::string_view Available = std::string_view(Reply).substr(From, kRead);
+      std::size_t Cr = Available.find('\r');
+      std::string_view Piece = Available.substr(0, Cr == std::string_view::npos ? Available.size() : Cr + 1);
+      Reader.Feed(Piece);
+      From += Piece.size();
+    }
+    if (!Reader.Next(Raw, Lines)) State.SkipWithError("the reply did not complete");
+    benchmark::DoNotOptimize(Lines.data());
+  }
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
+}
+
+void DecodeAndSplit(benchmark::State& State) {
+  const std::string Reply = ListReply(static_cast<std::size_t>(State.range(0)));
+  for (auto _ : State) {
+    std::vector<std::u16string> Lines = quorvel::codec::ReplyLines(quorvel::codec::DecodeUtf8(Reply));
+    benchmark::DoNotOptimize(Lines.data());
+  }
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
+}
+
+BENCHMARK(ReplyReader)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DecodeAndSplit)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Exchange)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Receive)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -213,7 +213,9 @@ void SetText(std::u16string_view Text) {
     if (!Path.empty()) return Run(Helper, Path, Bytes);
     Names += (Names.empty() ? u"" : u", ") + Utf16FromAscii(Helper.Name);
   }
-  throw EClipboardError(msg::Format(msg::kNoClipboard, {msg::Format(msg::kNoClipboardHelper, {Names})}));
+  const std::u16string Detail = Helpers.size() == 1 ? msg::Format(msg::kHelperNotFound, {Names})
+                                                    : msg::Format(msg::kNoClipboardHelper, {Names});
+  throw EClipboardError(msg::Format(msg::kNoClipboard, {Detail}));
 #endif
 }
 

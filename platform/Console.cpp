@@ -15,21 +15,24 @@ namespace quorvel::platform::Console {
 
 #ifdef _WIN32
 
-void WriteLine(std::u16string_view Text) {
-  HANDLE Out = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+constexpr std::u16string_view kLineEnd = u"\r\n";
+
+// Text, which ends in a line end, in one write.
+void Write(const std::u16string& Text, Stream To) {
+  HANDLE Out = GetStdHandle(To == Stream::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (Out == nullptr || Out == INVALID_HANDLE_VALUE) return;
   DWORD Mode = 0;
   DWORD Written = 0;
   if (GetConsoleMode(Out, &Mode)) {
     // A console window shows Unicode text whatever its code page is.
-    std::u16string Line(Text);
-    Line += u"\r\n";
-    WriteConsoleW(Out, reinterpret_cast<const wchar_t*>(Line.data()), static_cast<DWORD>(Line.size()), &Written,
+    WriteConsoleW(Out, reinterpret_cast<const wchar_t*>(Text.data()), static_cast<DWORD>(Text.size()), &Written,
                   nullptr);
     return;
   }
   // Redirected to a file or a pipe: UTF-8.
-  std::string Bytes = Utf8FromUtf16(Text) + "\r\n";
+  std::string Bytes = Utf8FromUtf16(Text);
   const char* Next = Bytes.data();
   DWORD Left = static_cast<DWORD>(Bytes.size());
   while (Left > 0 && WriteFile(Out, Next, Left, &Written, nullptr) && Written > 0) {
@@ -38,19 +41,43 @@ void WriteLine(std::u16string_view Text) {
   }
 }
 
+}  // namespace
+
 #else
 
-void WriteLine(std::u16string_view Text) {
-  std::string Bytes = Utf8FromUtf16(Text) + "\n";
+namespace {
+
+constexpr std::u16string_view kLineEnd = u"\n";
+
+void Write(const std::u16string& Text, Stream To) {
+  const int Out = To == Stream::Error ? STDERR_FILENO : STDOUT_FILENO;
+  std::string Bytes = Utf8FromUtf16(Text);
   std::string_view Left = Bytes;
   while (!Left.empty()) {
-    ssize_t Written = ::write(STDOUT_FILENO, Left.data(), Left.size());
+    ssize_t Written = ::write(Out, Left.data(), Left.size());
     if (Written < 0 && errno == EINTR) continue;
     if (Written <= 0) return;  // nowhere left to report to
     Left.remove_prefix(static_cast<std::size_t>(Written));
   }
 }
 
+}  // namespace
+
 #endif
+
+void WriteLine(std::u16string_view Text, Stream To) {
+  std::u16string Line(Text);
+  Line += kLineEnd;
+  Write(Line, To);
+}
+
+void WriteLines(const std::vector<std::u16string>& Lines, Stream To) {
+  std::u16string Text;
+  for (const std::u16string& Line : Lines) {
+    Text += Line;
+    Text += kLineEnd;
+  }
+  Write(Text, To);
+}
 
 }  // namespace quorvel::platform::Console

@@ -1,13 +1,22 @@
 // Text output to the console.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel::platform::Console {
 
-// Writes Text and a line end to standard output in one write. A Windows
-// console window gets the text as Unicode, so that "ü" and other non-ASCII
-// characters show as they are; anywhere else the bytes are UTF-8.
-void WriteLine(std::u16string_view Text);
+// Where the text goes.
+enum class Stream { Output, Error };
+
+// Writes Text and a line end to standard output (or error) in one write. A
+// Windows console window gets the text as Unicode, so that "ü" and other
+// non-ASCII characters show as they are; anywhere else the bytes are UTF-8.
+void WriteLine(std::u16string_view Text, Stream To = Stream::Output);
+
+// Writes the lines, each followed by the system's line end (CR LF on Windows,
+// LF elsewhere), in one write, as WriteLine does.
+void WriteLines(const std::vector<std::u16string>& Lines, Stream To = Stream::Output);
 
 }  // namespace quorvel::platform::Console

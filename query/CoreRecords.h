@@ -1,5 +1,5 @@
-// Records that the core reads: one permission ("permget") and the permission
-// list shared by every holder kind.
+// Records that the core reads: one permission ("permget"), the permission list
+// shared by every holder kind, and a server notification.
 #pragma once
 
 #include <cstdint>
@@ -24,4 +24,13 @@ struct TGenericPermListResponse {
   std::vector<bool> permskip;
 
   friend bool operator==(const TGenericPermListResponse&, const TGenericPermListResponse&) = default;
+};
+
+// A notification the server sent unasked: Name is its first word
+// ("notifycliententerview"), Line the whole line, decoded, so that the readers
+// (ReadString(Key, Line) and the rest) read its items.
+struct TNotification {
+  std::u16string Name;
+  std::u16string Line;
+  friend bool operator==(const TNotification&, const TNotification&) = default;
 };

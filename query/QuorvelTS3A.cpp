@@ -16,32 +16,10 @@ using quorvel::platform::TcpClient;
 namespace {
 
 constexpr std::string_view kLineEnd = "\n\r";   // LF CR, as the query protocol ends its lines
-constexpr std::string_view kErrorLine = "\n\rerror";
-
-// A reply is complete when it ends with LF CR and it either begins with "error "
-// or holds an error line (LF CR followed by "error") somewhere. The tracker sees
-// the reply grow and keeps what it found, so each byte is looked at a bounded
-// number of times however long the reply gets.
-class TCompletionTest {
- public:
-  bool IsComplete(const std::string& Buffer) {
-    if (!errorLineSeen_) {
-      if (Buffer.size() >= 6 && Buffer.compare(0, 6, "error ") == 0) errorLineSeen_ = true;
-      std::size_t From = searchedUpTo_ >= kErrorLine.size() ? searchedUpTo_ - kErrorLine.size() + 1 : 0;
-      if (Buffer.find(kErrorLine, From) != std::string::npos) errorLineSeen_ = true;
-      searchedUpTo_ = Buffer.size();
-    }
-    return errorLineSeen_ && Buffer.ends_with(kLineEnd);
-  }
-
- private:
-  bool errorLineSeen_ = false;
-  std::size_t searchedUpTo_ = 0;
-};
 
 }  // namespace
 
-TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog) {
+TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog) : FReader(ReplyDecoder()) {
   if (UseLog) FLog = std::make_unique<quorvel::TTrafficLog>(quorvel::platform::ProgramDirectory() / "QuorvelTS3.log");
   FClient = std::make_unique<TcpClient>();
   FClient->Host = Host;
@@ -52,7 +30,7 @@ TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool Us
   SetTimeout(kStandardTimeoutMs);
 }
 
-TQuorvelTS3::TQuorvelTS3(std::unique_ptr<TcpClient> Client) : FClient(std::move(Client)) {
+TQuorvelTS3::TQuorvelTS3(std::unique_ptr<TcpClient> Client) : FClient(std::move(Client)), FReader(ReplyDecoder()) {
   SetTimeout(kStandardTimeoutMs);
 }
 
@@ -81,9 +59,15 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   const bool ShowCursor = WaitForReply && FWaitCursor != 0;
   if (ShowCursor) quorvel::platform::Screen::SetCursor(FWaitCursor);
   try {
-    if (FLog) FLog->Sent(Wire);
-    FClient->Write(Wire);
-    if (WaitForReply) ReadResponse();
+    WriteLine(Wire);
+    if (WaitForReply) {
+      ReadResponse();
+      if (int Seconds = FloodWaitSeconds()) {
+        std::this_thread::sleep_for(std::chrono::seconds(Seconds));
+        WriteLine(Wire);
+        ReadResponse();
+      }
+    }
   } catch (...) {
     FBusy = false;
     if (ShowCursor) quorvel::platform::Screen::SetCursor(0);
@@ -93,33 +77,82 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   if (ShowCursor) quorvel::platform::Screen::SetCursor(0);
 }
 
+void TQuorvelTS3::WriteLine(const std::string& Wire) {
+  if (auto Delay = FPacer.Delay(std::chrono::steady_clock::now()); Delay > Delay.zero())
+    std::this_thread::sleep_for(Delay);
+  if (FLog) FLog->Sent(Wire);
+  FClient->Write(Wire);
+  FLastSent = std::chrono::steady_clock::now();
+  FPacer.Sent(FLastSent);
+}
+
+int TQuorvelTS3::FloodWaitSeconds() {
+  constexpr std::int64_t kFlooding = 524;
+  constexpr std::uint64_t kLongestWait = 60;  // a peer cannot hold the client for longer
+  if (!FPacer.On() || FLines.empty() || !FLines.back().starts_with(u"error ")) return 0;
+  const std::u16string& ErrorLine = FLines.back();
+  if (quorvel::codec::ReadInt64(u"id", ErrorLine) != kFlooding) return 0;
+  // "please wait 2 seconds": the first number in the text.
+  const std::u16string Extra = quorvel::codec::ReadString(u"extra_msg", ErrorLine);
+  const std::size_t Digits = Extra.find_first_of(u"0123456789");
+  if (Digits == std::u16string::npos) return 1;
+  const std::size_t End = Extra.find_first_not_of(u"0123456789", Digits);
+  const std::u16string_view Number = std::u16string_view(Extra).substr(Digits, End - Digits).substr(0, 6);
+  const std::uint64_t Seconds = ParseUInt64(Number, 1);
+  return static_cast<int>(Seconds < 1 ? 1 : Seconds > kLongestWait ? kLongestWait : Seconds);
+}
+
+void TQuorvelTS3::SetFloodLimit(std::int32_t Commands, std::int32_t Milliseconds) {
+  FPacer.SetLimit(Commands, Milliseconds);
+}
+
+void TQuorvelTS3::ReceivePiece() {
+  // Take the buffered bytes up to the next CR at a time: a reply can only end at
+  // a CR, and what follows the reply stays in the connection.
+  std::string_view Available = FClient->WaitForBytes();
+  std::size_t Cr = Available.find('\r');
+  std::string_view Piece = Available.substr(0, Cr == std::string_view::npos ? Available.size() : Cr + 1);
+  FReader.Feed(Piece);
+  if (FLog) FLog->Received(Piece);
+  FClient->Consume(Piece.size());
+  QueueNotifications();
+}
+
+void TQuorvelTS3::CloseConnection() {
+  FClient->Close();
+  FReader.Clear();
+  // A log that cannot take the rest changes nothing about the failure.
+  try {
+    if (FLog) FLog->Flush();
+  } catch (const Exception&) {
+  }
+}
+
+void TQuorvelTS3::Reconnect() {
+  FReader.Clear();
+  FLines.clear();
+  FBuffer.clear();
+  FNotifications.clear();
+  FBusy = false;
+  FClient->Connect();
+}
+
+quorvel::ReplyReader::Decoder TQuorvelTS3::ReplyDecoder() {
+  return [this](const std::string& Raw) { return DecodeUtf8(Raw); };
+}
+
 void TQuorvelTS3::ReadResponse() {
   FBusy = true;
-  TCompletionTest Completion;
   try {
-    while (FBusy) {
-      // Take the buffered bytes up to the next CR at a time: a reply can only
-      // become complete at a CR, and what follows the reply stays buffered.
-      std::string_view Available = FClient->WaitForBytes();
-      std::size_t Cr = Available.find('\r');
-      std::string_view Piece = Available.substr(0, Cr == std::string_view::npos ? Available.size() : Cr + 1);
-      FBuffer += Piece;
-      if (FLog) FLog->Received(Piece);
-      FClient->Consume(Piece.size());
-      if (Piece.back() != '\r' || !Completion.IsComplete(FBuffer)) continue;
-
-      FLines = quorvel::codec::ReplyLines(DecodeUtf8(FBuffer));
-      if (FLog) FLog->Flush();
-      FBusy = false;
-    }
+    while (!FReader.Next(FBuffer, FLines)) ReceivePiece();
+    if (FLog) FLog->Flush();
+    FBusy = false;
   } catch (...) {
     FBusy = false;
-    // Whatever went wrong, the caller learns of it as the reply that did not come;
-    // a log that cannot take the rest changes nothing about that.
-    try {
-      if (FLog) FLog->Flush();
-    } catch (const Exception&) {
-    }
+    // Whatever went wrong, the caller learns of it as the reply that did not come.
+    // The rest of that reply may still be on its way and would be read as the
+    // next one: the connection's state is unknown, so it is closed.
+    CloseConnection();
     throw TTimeoutError();
   }
 }

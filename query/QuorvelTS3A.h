@@ -12,7 +12,10 @@
 // This header declares the class, its exception classes and every record.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +27,9 @@
 #include "query/CoreRecords.h"
 #include "query/Errors.h"
 #include "query/FixedText.h"
+#include "query/FloodPacing.h"
 #include "query/GroupRecords.h"
+#include "query/ReplyReader.h"
 #include "query/ServerRecords.h"
 #include "query/ServiceRecords.h"
 
@@ -50,6 +55,10 @@ class TQuorvelTS3 {
   bool FResolvePermNames = true;      // name a missing permission through "permget"
   bool FIgnoreEmptyResult = false;    // treat error 1281 (empty result) as success
   std::int16_t FWaitCursor = 0;       // screen cursor while a reply is awaited; 0 leaves it alone
+  // ms without a line sent after which WaitForNotification sends KeepAlive; 0 or less: never
+  std::int32_t FKeepAliveInterval = 240000;
+  std::size_t FNotificationLimit = 10000;  // notifications queued at most; a new one beyond drops the oldest
+  std::uint64_t FDroppedNotifications = 0;  // notifications the full queue dropped since construction
 
   // The read timeout a connection starts with, and the one the snapshot commands
   // leave behind, in ms.
@@ -806,6 +815,55 @@ class TQuorvelTS3 {
   /// "verifychannelpassword".
   virtual void VerifyChannelPassword();
 
+  // ---- Long-running clients: reconnecting, notifications, flood pacing ----
+
+  /// Opens a new connection to the same host and port, for a client whose
+  /// connection was closed after a timeout or by the peer. Clears FLines,
+  /// FBuffer, the bytes received and not yet read, and the notification queue;
+  /// keeps the log open and every setting (read timeout and flood limit
+  /// included). The login, the selected virtual server and the notification
+  /// registrations belong to the old connection and do not survive it: log in,
+  /// select and register again. Throws EConnectError, like the constructor, when
+  /// the connection cannot be made.
+  virtual void Reconnect();
+  /// "servernotifyregister event=<Event>", with " id=<Id>" when Event is
+  /// "channel" (Id is then the channel, 0 for every channel): the server sends
+  /// this connection notifications of that kind from now on. Events: "server",
+  /// "channel", "textserver", "textchannel", "textprivate", "tokenused". Needs a
+  /// selected virtual server. Throws TTS3Error.
+  virtual void ServerNotifyRegister(const std::u16string& Event, std::int64_t Id);
+  /// "servernotifyunregister": ends every registration of this connection.
+  /// Throws TTS3Error.
+  virtual void ServerNotifyUnregister();
+  /// "clientnotifyregister schandlerid=<Schandlerid> event=<Event>" (ClientQuery):
+  /// notifications of one server tab, or of every tab when Schandlerid is 0;
+  /// Event "any" asks for all. Throws TTS3Error.
+  virtual void ClientNotifyRegister(std::int64_t Schandlerid, const std::u16string& Event);
+  /// "clientnotifyunregister" (ClientQuery). Throws TTS3Error.
+  virtual void ClientNotifyUnregister();
+  /// Hands out the oldest queued notification at once. Otherwise reads the
+  /// connection until one arrives (true) or Timeout ms pass (false, Notification
+  /// untouched; a Timeout of 0 or less waits without limit). Notifications are
+  /// queued whenever bytes are read, also while a command awaits its reply; other
+  /// bytes read while waiting stay for the next command. While it waits, it sends
+  /// KeepAlive whenever no line was sent for FKeepAliveInterval ms. Throws
+  /// TTimeoutError, with the connection closed, when the connection closes or
+  /// fails.
+  virtual bool WaitForNotification(std::int32_t Timeout, TNotification& Notification);
+  /// How many notifications are queued (read, not yet handed out). Reads nothing.
+  virtual std::size_t PendingNotifications();
+  /// Flood pacing: at most Commands lines go out in any window of Milliseconds;
+  /// a line that would be one too many waits until the oldest leaves the window.
+  /// Commands (or Milliseconds) of 0 or less turns pacing off, as it is after
+  /// construction. With pacing on, a reply with error 524 (flooding) is waited
+  /// out (the seconds its extra_msg names, 1 when it names none, at most 60) and
+  /// the line is sent once more; a second 524 raises TTS3Error as usual.
+  virtual void SetFloodLimit(std::int32_t Commands, std::int32_t Milliseconds);
+  /// "instanceinfo": sets the flood limit from the instance's
+  /// serverinstance_serverquery_flood_commands and _flood_time (seconds). An
+  /// error reply (no permission) leaves pacing as it was and raises nothing.
+  virtual void UseServerFloodLimit();
+
   // The name of one of the first thirteen permissions as " (name?)", or empty text.
   static std::u16string BuiltinPermName(std::int64_t PermID);
 
@@ -821,11 +879,30 @@ class TQuorvelTS3 {
 
   std::unique_ptr<quorvel::platform::TcpClient> FClient;
   std::string FBuffer;                // raw bytes of the last reply, one char per byte
+  quorvel::ReplyReader FReader;       // bytes received and not yet taken as a reply
+  std::deque<TNotification> FNotifications;  // notifications read, oldest first
+  quorvel::FloodPacer FPacer;
+  std::chrono::steady_clock::time_point FLastSent = std::chrono::steady_clock::now();
   std::vector<std::u16string> FLines;  // the last reply's lines, decoded
   std::u16string FLastCommand;         // first word of the last command sent
   bool FBusy = false;
   std::unique_ptr<quorvel::TTrafficLog> FLog;
 
  private:
+  // Feeds the reader from the connection until it holds a complete reply, and
+  // takes that reply into FBuffer and FLines.
   void ReadResponse();
+  // Waits (bounded by the read timeout) for bytes, and feeds those up to the next
+  // CR to the reader and the log; queues the notifications they complete.
+  void ReceivePiece();
+  // Moves the notifications the reader found into the bounded queue.
+  void QueueNotifications();
+  // Writes a wire line, paced, logged, its time noted.
+  void WriteLine(const std::string& Wire);
+  // Seconds to wait when the last reply is a flood refusal (error 524), else 0.
+  int FloodWaitSeconds();
+  // Closes the connection after a failure: later commands raise at once.
+  void CloseConnection();
+  // Decodes for the reader through the virtual DecodeUtf8.
+  quorvel::ReplyReader::Decoder ReplyDecoder();
 };

@@ -1,7 +1,8 @@
 // Fault injection: a peer that closes, falls silent, garbles, floods or chatters
 // in the middle of an exchange. Every exchange ends in a correct result or in
 // the documented exception within the read timeout, and the next command on the
-// same object either works or raises at once; none hangs.
+// same object either works or raises at once (after a timeout the connection is
+// closed; Reconnect opens it again); none hangs.
 #include <gmock/gmock.h>
 
 #include <string>
@@ -72,6 +73,8 @@ TEST(FaultInjectionTest, PeerClosingAfterAnyByteOfAReplyEndsInTheResultOrTTimeou
     if (Cut < kClientListReply.size()) {
       EXPECT_THROW(ReadClientList(Client, Response), TTimeoutError);
       EXPECT_EQ(Response, TClientListResponse{});
+      // The notification ahead of the reply counts once its line end is in.
+      EXPECT_EQ(Client.PendingNotifications(), Cut >= kNotification.size() ? 1u : 0u);
     } else {
       ReadClientList(Client, Response);
       EXPECT_EQ(Response, Full);
@@ -106,13 +109,15 @@ TEST_F(FaultInjectionQueryTest, PeerClosingWhileIdleFailsTheNextCommandAtOnce) {
 // data line, right after the data line, inside the error line, one byte short.
 class SilentPeerTest : public FaultInjectionQueryTest, public ::testing::WithParamInterface<std::size_t> {};
 
-TEST_P(SilentPeerTest, ReplyStoppingEndsInTTimeoutErrorAndTheNextCommandWorks) {
+TEST_P(SilentPeerTest, ReplyStoppingEndsInTTimeoutErrorAndTheNextCommandWorksAfterReconnect) {
   Server.Expect(kClientListLine, kClientListReply, Fault::StallMidReply, GetParam());
   TClientListResponse Response;
   EXPECT_THROW(ReadClientList(*Client, Response), TTimeoutError);
   EXPECT_EQ(Response, TClientListResponse{});
   EXPECT_FALSE(Client->FBusy);
+  NextCommandRaises(*Client);
 
+  Client->Reconnect();
   Server.Expect("version", kVersionReply);
   TVersionResponse Version;
   Client->Version(Version);
@@ -124,10 +129,12 @@ INSTANTIATE_TEST_SUITE_P(Cuts, SilentPeerTest,
                          ::testing::Values(0, 10, kNotification.size() + 40, kDataLineEnd, kDataLineEnd + 3,
                                            kClientListReply.size() - 1));
 
-TEST_F(FaultInjectionQueryTest, NoReplyAtAllEndsInTTimeoutErrorAndTheNextCommandWorks) {
+TEST_F(FaultInjectionQueryTest, NoReplyAtAllEndsInTTimeoutErrorAndTheNextCommandWorksAfterReconnect) {
   Server.Expect("version", "", Fault::NoReply);
   TVersionResponse Version;
   EXPECT_THROW(Client->Version(Version), TTimeoutError);
+  NextCommandRaises(*Client);
+  Client->Reconnect();
   Server.Expect("version", kVersionReply);
   Client->Version(Version);
   EXPECT_EQ(Version, kVersion);
@@ -245,8 +252,8 @@ struct ChatterCase {
 class ChatterTest : public FaultInjectionQueryTest, public ::testing::WithParamInterface<ChatterCase> {};
 
 // Unasked lines that come ahead of a reply land in its lines ahead of the data
-// line; the reply's last two lines stay its own. Lines behind a reply wait for
-// the next exchange.
+// line, and notifications are taken out wherever they come; the reply's last two
+// lines stay its own. Lines behind a reply wait for the next exchange.
 TEST_P(ChatterTest, LeavesEveryResultAndErrorAsTheRepliesSay) {
   const ChatterCase& Case = GetParam();
   const std::string WhoAmI = Reply({"virtualserver_status=online virtualserver_id=1 client_id=7 "

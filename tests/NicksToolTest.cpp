@@ -1,6 +1,17 @@
-// quorvel-nicks end to end, as a user runs it: the built program against a fake
-// ClientQuery interface on 127.0.0.1:25639, with a real X server (Xvfb) for the
-// clipboard, which is read back with xclip after the program has ended.
+// quorvel-nicks end to end on Linux, as a user runs it: the built program
+// against a fake ClientQuery interface on 127.0.0.1:25639, with HOME pointing at
+// a scratch folder, over each of its clipboard paths:
+//
+// - xclip on a private X server (Xvfb);
+// - xsel on Xvfb, with xclip hidden from PATH;
+// - wl-copy on a headless Wayland compositor (sway). sway refuses to run as
+//   root, so the compositor, the tool and the clipboard programs run as the
+//   unprivileged test account quorveltest, with a runtime folder of their own;
+//   the fake interface in this process takes the tool's connection over TCP.
+//
+// The clipboard is read back with that path's own program after the tool has
+// ended. A case that cannot start its X server or compositor fails under CI
+// (CI=true) and is skipped elsewhere.
 //
 // The tests share the fixed ClientQuery port, so they must never run at the
 // same time; CTest keeps them apart with a resource lock.
@@ -8,6 +19,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -16,40 +28,40 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "tests/FakeQueryServer.h"
+#include "tests/NicksToolCases.h"
 
 extern char** environ;
 
 namespace quorvel::testing {
 namespace {
 
-using ::testing::AllOf;
-using ::testing::EndsWith;
-using ::testing::Eq;
-using ::testing::HasSubstr;
-using ::testing::Matcher;
-using ::testing::Not;
-using ::testing::StartsWith;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Variables = std::vector<std::pair<std::string, std::string>>;
 
 constexpr std::uint16_t kClientQueryPort = 25639;
 constexpr int kProgramTimeoutMs = 20000;
-const std::string kSentinel = "on the clipboard before";
+constexpr char kTestAccount[] = "quorveltest";
 
-using Clock = std::chrono::steady_clock;
-
-// Our environment without the variables the tool reads, plus Set.
-std::vector<std::string> Environment(const std::vector<std::pair<std::string, std::string>>& Set) {
+// Our environment without the variables that the tool or its clipboard
+// programs read, plus Set.
+std::vector<std::string> Environment(const Variables& Set) {
   std::vector<std::string> Out;
   auto Overridden = [&](std::string_view Entry) {
-    for (std::string_view Name : {"DISPLAY", "WAYLAND_DISPLAY", "QUORVEL_APIKEY"})
+    for (std::string_view Name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QUORVEL_APIKEY",
+                                  "QUORVEL_TS3_CONFIG", "HOME", "XAUTHORITY"})
       if (Entry.starts_with(std::string(Name) + "=")) return true;
     for (const auto& [Name, Value] : Set)
       if (Entry.starts_with(Name + "=")) return true;
@@ -68,17 +80,26 @@ std::vector<char*> Pointers(std::vector<std::string>& Texts) {
   return Out;
 }
 
+// Argv run as the test account, with the environment it is given.
+std::vector<std::string> AsTestAccount(std::vector<std::string> Argv) {
+  std::vector<std::string> Out = {"/usr/bin/setpriv", std::string("--reuid=") + kTestAccount,
+                                  std::string("--regid=") + kTestAccount, "--init-groups", "--"};
+  Out.insert(Out.end(), Argv.begin(), Argv.end());
+  return Out;
+}
+
 struct Outcome {
-  int Status = -1;     // exit status, or -1 when the program did not end
-  std::string Output;  // standard output and error together
+  int Status = -1;  // exit status, or -1 when the program did not end
+  std::string Output;
+  std::string Errors;
 };
 
 // Runs a program with Input on its standard input. With Capture, its standard
 // output and error are read until they close, which must happen within the time
 // limit: a helper left behind that still held them would keep them open.
 Outcome RunProgram(std::vector<std::string> Argv, std::vector<std::string> Env, const std::string& Input, bool Capture) {
-  int In[2], Out[2];
-  if (::pipe2(In, O_CLOEXEC) != 0 || ::pipe2(Out, O_CLOEXEC) != 0) {
+  int In[2], Out[2], Err[2];
+  if (::pipe2(In, O_CLOEXEC) != 0 || ::pipe2(Out, O_CLOEXEC) != 0 || ::pipe2(Err, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return {};
   }
@@ -87,19 +108,18 @@ Outcome RunProgram(std::vector<std::string> Argv, std::vector<std::string> Env, 
   posix_spawn_file_actions_adddup2(&Actions, In[0], 0);
   if (Capture) {
     posix_spawn_file_actions_adddup2(&Actions, Out[1], 1);
+    posix_spawn_file_actions_adddup2(&Actions, Err[1], 2);
   } else {
     posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&Actions, 1, 2);
   }
-  posix_spawn_file_actions_adddup2(&Actions, 1, 2);
   pid_t Child = 0;
   int Error = ::posix_spawn(&Child, Argv[0].c_str(), &Actions, nullptr, Pointers(Argv).data(), Pointers(Env).data());
   posix_spawn_file_actions_destroy(&Actions);
-  ::close(In[0]);
-  ::close(Out[1]);
+  for (int End : {In[0], Out[1], Err[1]}) ::close(End);
   if (Error != 0) {
     ADD_FAILURE() << "cannot start " << Argv[0] << ": " << std::strerror(Error);
-    ::close(In[1]);
-    ::close(Out[0]);
+    for (int End : {In[1], Out[0], Err[0]}) ::close(End);
     return {};
   }
   if (!Input.empty() && ::write(In[1], Input.data(), Input.size()) != static_cast<ssize_t>(Input.size()))
@@ -108,17 +128,26 @@ Outcome RunProgram(std::vector<std::string> Argv, std::vector<std::string> Env, 
 
   Outcome Result;
   const auto Deadline = Clock::now() + std::chrono::milliseconds(kProgramTimeoutMs);
-  bool Open = Capture;
-  while (Open && Clock::now() < Deadline) {
-    pollfd Fd{Out[0], POLLIN, 0};
-    if (::poll(&Fd, 1, 50) <= 0) continue;
-    char Chunk[4096];
-    ssize_t Got = ::read(Out[0], Chunk, sizeof Chunk);
-    if (Got > 0) Result.Output.append(Chunk, static_cast<std::size_t>(Got));
-    else Open = false;
+  pollfd Fds[2] = {{Out[0], POLLIN, 0}, {Err[0], POLLIN, 0}};
+  std::string* Into[2] = {&Result.Output, &Result.Errors};
+  int Open = Capture ? 2 : 0;
+  while (Open > 0 && Clock::now() < Deadline) {
+    if (::poll(Fds, 2, 50) <= 0) continue;
+    for (int I = 0; I < 2; ++I) {
+      if (Fds[I].fd < 0 || Fds[I].revents == 0) continue;
+      char Chunk[4096];
+      ssize_t Got = ::read(Fds[I].fd, Chunk, sizeof Chunk);
+      if (Got > 0) {
+        Into[I]->append(Chunk, static_cast<std::size_t>(Got));
+      } else {
+        Fds[I].fd = -1;
+        --Open;
+      }
+    }
   }
   ::close(Out[0]);
-  EXPECT_FALSE(Open) << Argv[0] << ": its output stayed open";
+  ::close(Err[0]);
+  EXPECT_EQ(Open, 0) << Argv[0] << ": its output stayed open";
 
   int Status = 0;
   pid_t Ended = 0;
@@ -134,35 +163,136 @@ Outcome RunProgram(std::vector<std::string> Argv, std::vector<std::string> Env, 
   return Result;
 }
 
-// A private X server for the clipboard, on a display number it picks itself.
-class XServer {
+// Starts a server program in the background, its output going nowhere, and
+// stops it by its process id.
+class Background {
  public:
-  // Starts Xvfb and waits until it accepts connections; Problem() says what
-  // went wrong otherwise.
-  XServer() {
-    int Ready[2];
-    if (::pipe2(Ready, O_CLOEXEC) != 0) {
-      problem_ = "pipe failed";
-      return;
-    }
-    ::fcntl(Ready[1], F_SETFD, 0);  // Xvfb writes its display number there
-    std::vector<std::string> Argv = {"/usr/bin/Xvfb", "-displayfd", std::to_string(Ready[1]), "-nolisten", "tcp",
-                                     "-screen",       "0",          "320x240x24"};
-    std::vector<std::string> Env = Environment({});
+  Background() = default;
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+  ~Background() { Stop(); }
+
+  // Starts Argv; Keep is a descriptor the program keeps (-1: none). Returns the
+  // reason when it cannot be started.
+  std::optional<std::string> Start(std::vector<std::string> Argv, std::vector<std::string> Env, int Keep = -1) {
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&Actions, 1, 2);
+    if (Keep >= 0) ::fcntl(Keep, F_SETFD, 0);
     int Error = ::posix_spawn(&pid_, Argv[0].c_str(), &Actions, nullptr, Pointers(Argv).data(), Pointers(Env).data());
     posix_spawn_file_actions_destroy(&Actions);
-    ::close(Ready[1]);
-    if (Error != 0) {
-      ::close(Ready[0]);
-      pid_ = 0;
-      problem_ = std::string("cannot start Xvfb (install the xvfb package): ") + std::strerror(Error);
+    if (Error == 0) return std::nullopt;
+    pid_ = 0;
+    return "cannot start " + Argv[0] + ": " + std::strerror(Error);
+  }
+  bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+bool Accepts(const std::string& SocketPath) {
+  sockaddr_un Address{};
+  Address.sun_family = AF_UNIX;
+  std::snprintf(Address.sun_path, sizeof Address.sun_path, "%s", SocketPath.c_str());
+  int Socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  bool Connected = ::connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0;
+  ::close(Socket);
+  return Connected;
+}
+
+// A scratch folder for one case: the user's home, the tool's runtime folder.
+class Scratch {
+ public:
+  Scratch() {
+    std::string Template = (fs::temp_directory_path() / "quorvel-nicks-XXXXXX").string();
+    if (::mkdtemp(Template.data())) path_ = Template;
+  }
+  ~Scratch() {
+    std::error_code Ignored;
+    if (!path_.empty()) fs::remove_all(path_, Ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const fs::path& Path() const { return path_; }
+
+  // Hands every file in it to Owner.
+  void GiveTo(uid_t Owner, gid_t Group) const {
+    ::chown(path_.c_str(), Owner, Group);
+    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(path_))
+      ::lchown(Entry.path().c_str(), Owner, Group);
+  }
+
+ private:
+  fs::path path_;
+};
+
+void WriteFile(const fs::path& Path, const std::string& Text) {
+  fs::create_directories(Path.parent_path());
+  std::ofstream(Path, std::ios::binary) << Text;
+}
+
+// ---- The clipboard paths ----
+
+enum class Helper { Xclip, Xsel, WlCopy };
+
+// A graphical session with a clipboard, and the programs that set and read it.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  // Empty when the session runs, else why not.
+  const std::string& Problem() const { return problem_; }
+  // The variables of the session for the tool and the clipboard programs.
+  virtual Variables Env(Session State) const = 0;
+  // How a program is run in it.
+  virtual std::vector<std::string> Command(std::vector<std::string> Argv) const { return Argv; }
+  virtual std::vector<std::string> SetCommand() const = 0;
+  virtual std::vector<std::string> ReadCommand() const = 0;
+  // PATH of the tool; with Helpers false, one without any clipboard program.
+  virtual std::string ToolPath(bool Helpers) const {
+    const char* Path = std::getenv("PATH");
+    return Helpers ? (Path ? Path : "/usr/bin:/bin") : "/nonexistent";
+  }
+  // The program to run as the tool.
+  virtual std::string Tool() const { return QUORVEL_NICKS_PROGRAM; }
+
+ protected:
+  std::string problem_;
+};
+
+// A private X server on a display number it picks itself, with xclip or xsel.
+class XDesktop : public Desktop {
+ public:
+  XDesktop(Helper Kind, const Scratch& Folder) : kind_(Kind) {
+    if (Kind == Helper::Xsel) {
+      // A PATH where xsel is the only clipboard program.
+      helpers_ = Folder.Path() / "bin";
+      fs::create_directories(helpers_);
+      fs::create_symlink("/usr/bin/xsel", helpers_ / "xsel");
+    }
+    int Ready[2];
+    if (::pipe2(Ready, O_CLOEXEC) != 0) {
+      problem_ = "pipe failed";
       return;
     }
+    // Xvfb writes its display number to Ready.
+    if (auto Failed = server_.Start({"/usr/bin/Xvfb", "-displayfd", std::to_string(Ready[1]), "-nolisten", "tcp",
+                                     "-screen", "0", "320x240x24"},
+                                    Environment({}), Ready[1])) {
+      problem_ = *Failed + " (install the xvfb package)";
+      ::close(Ready[0]);
+      ::close(Ready[1]);
+      return;
+    }
+    ::close(Ready[1]);
     std::string Number;
     const auto Deadline = Clock::now() + std::chrono::seconds(15);
     while (Clock::now() < Deadline && Number.find('\n') == std::string::npos) {
@@ -179,194 +309,235 @@ class XServer {
       return;
     }
     Number.resize(Number.find('\n'));
-    if (!AcceptsConnections(Number, Deadline)) {
-      problem_ = "Xvfb on :" + Number + " accepts no connections";
-      return;
+    while (!Accepts("/tmp/.X11-unix/X" + Number)) {
+      if (Clock::now() > Deadline) {
+        problem_ = "Xvfb on :" + Number + " accepts no connections";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     display_ = ":" + Number;
   }
 
-  ~XServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
+  Variables Env(Session State) const override {
+    if (State == Session::None) return {};
+    return {{"DISPLAY", State == Session::Gone ? ":9999" : display_}};
   }
-
-  const std::string& Display() const { return display_; }
-  const std::string& Problem() const { return problem_; }
+  std::vector<std::string> SetCommand() const override {
+    if (kind_ == Helper::Xsel) return {"/usr/bin/xsel", "--clipboard", "--input"};
+    return {"/usr/bin/xclip", "-selection", "clipboard"};
+  }
+  std::vector<std::string> ReadCommand() const override {
+    if (kind_ == Helper::Xsel) return {"/usr/bin/xsel", "--clipboard", "--output"};
+    return {"/usr/bin/xclip", "-o", "-selection", "clipboard"};
+  }
+  std::string ToolPath(bool Helpers) const override {
+    return Helpers && kind_ == Helper::Xsel ? helpers_.string() : Desktop::ToolPath(Helpers);
+  }
 
  private:
-  static bool AcceptsConnections(const std::string& Number, Clock::time_point Deadline) {
-    sockaddr_un Address{};
-    Address.sun_family = AF_UNIX;
-    std::snprintf(Address.sun_path, sizeof Address.sun_path, "/tmp/.X11-unix/X%s", Number.c_str());
-    while (Clock::now() < Deadline) {
-      int Socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      bool Connected = ::connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0;
-      ::close(Socket);
-      if (Connected) return true;
+  Helper kind_;
+  fs::path helpers_;
+  Background server_;
+  std::string display_;
+};
+
+// A headless sway run as the test account, with no X server, and the tool
+// copied to where that account can run it.
+class WaylandDesktop : public Desktop {
+ public:
+  explicit WaylandDesktop(const Scratch& Folder) {
+    const passwd* Account = ::getpwnam(kTestAccount);
+    if (!Account) {
+      problem_ = std::string("no test account ") + kTestAccount + " (create it: useradd -m " + kTestAccount + ")";
+      return;
+    }
+    runtime_ = Folder.Path() / "runtime";
+    fs::create_directories(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all);
+    WriteFile(Folder.Path() / "sway.config", "xwayland disable\n");
+    tool_ = Folder.Path() / "quorvel-nicks";
+    fs::copy_file(QUORVEL_NICKS_PROGRAM, tool_);
+    fs::permissions(Folder.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    Folder.GiveTo(Account->pw_uid, Account->pw_gid);
+
+    if (auto Failed = compositor_.Start(Command({"/usr/bin/sway", "-c", (Folder.Path() / "sway.config").string()}),
+                                        Environment({{"XDG_RUNTIME_DIR", runtime_.string()},
+                                                     {"HOME", Account->pw_dir},
+                                                     {"WLR_BACKENDS", "headless"},
+                                                     {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                                     {"WLR_RENDERER", "pixman"}}))) {
+      problem_ = *Failed;
+      return;
+    }
+    const auto Deadline = Clock::now() + std::chrono::seconds(15);
+    while (socket_.empty()) {
+      std::error_code Ignored;
+      for (const fs::directory_entry& Entry : fs::directory_iterator(runtime_, Ignored)) {
+        std::string Name = Entry.path().filename().string();
+        if (Name.starts_with("wayland-") && !Name.ends_with(".lock") && Accepts(Entry.path().string())) socket_ = Name;
+      }
+      if (!socket_.empty()) break;
+      if (Clock::now() > Deadline || !compositor_.Running()) {
+        problem_ = "sway (package sway) did not start a headless Wayland compositor as " + std::string(kTestAccount);
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
   }
 
-  pid_t pid_ = 0;
-  std::string display_;
-  std::string problem_;
+  Variables Env(Session State) const override {
+    if (State == Session::None) return {{"XDG_RUNTIME_DIR", runtime_.string()}};
+    return {{"XDG_RUNTIME_DIR", runtime_.string()},
+            {"WAYLAND_DISPLAY", State == Session::Gone ? "wayland-gone" : socket_}};
+  }
+  std::vector<std::string> Command(std::vector<std::string> Argv) const override { return AsTestAccount(Argv); }
+  std::vector<std::string> SetCommand() const override { return {"/usr/bin/wl-copy"}; }
+  std::vector<std::string> ReadCommand() const override { return {"/usr/bin/wl-paste", "--no-newline"}; }
+  std::string Tool() const override { return tool_.string(); }
+
+ private:
+  fs::path runtime_;
+  fs::path tool_;
+  Background compositor_;
+  std::string socket_;
 };
 
 // ---- The cases ----
 
-struct Step {
-  std::string Line;   // what the tool must send
-  std::string Reply;  // what the fake interface answers
-  Fault How = Fault::None;
+ToolPlatform Linux(Helper Kind) {
+  ToolPlatform P;
+  P.Refused = std::strerror(ECONNREFUSED);
+  P.SettingsFiles = "$HOME/.ts3client/clientquery.ini, $HOME/.var/app/com.teamspeak.TeamSpeak3/.ts3client/clientquery.ini";
+  P.Flatpak = true;
+  P.Helper = Kind == Helper::Xclip ? "xclip" : Kind == Helper::Xsel ? "xsel" : "wl-copy";
+  P.NoHelper = Kind == Helper::WlCopy ? "Das Programm wl-copy wurde nicht gefunden."
+                                      : "Keines der Programme xclip, xsel wurde gefunden.";
+  return P;
+}
+
+struct PathCase {
+  Helper Kind;
+  ToolCase Case;
+  friend void PrintTo(const PathCase& C, std::ostream* Out) { *Out << C.Case.Name; }
 };
 
-struct ToolCase {
-  const char* Name;
-  std::vector<Step> Script{};  // empty: nothing listens on the port
-  std::vector<std::pair<std::string, std::string>> Env{};
-  bool Display = true;
-  int Status = 0;
-  Matcher<const std::string&> Report = Eq("");
-  std::optional<std::string> Clipboard{};  // none: what was on it before stays
-  friend void PrintTo(const ToolCase& C, std::ostream* Out) { *Out << C.Name; }
-};
+std::vector<PathCase> CasesOver(Helper Kind) {
+  std::vector<PathCase> Out;
+  for (ToolCase& Case : NicksToolCases(Linux(Kind))) Out.push_back({Kind, std::move(Case)});
+  return Out;
+}
 
-Step ClientList(std::string DataLine) { return {"clientlist", Reply({DataLine, "error id=0 msg=ok"})}; }
+std::string Replaced(std::string Text, const std::string& Mark, const std::string& By) {
+  for (std::size_t At = Text.find(Mark); At != std::string::npos; At = Text.find(Mark, At + By.size()))
+    Text.replace(At, Mark.size(), By);
+  return Text;
+}
 
-const std::string kAuthLine = "auth apikey=V8KQ-2MZ1\\/abc";  // the key "V8KQ-2MZ1/abc", escaped
-
-class NicksToolTest : public ::testing::TestWithParam<ToolCase> {
+class NicksToolTest : public ::testing::TestWithParam<PathCase> {
  protected:
-  static void SetUpTestSuite() {
-    ::signal(SIGPIPE, SIG_IGN);
-    X = new XServer();
-  }
-  static void TearDownTestSuite() {
-    delete X;
-    X = nullptr;
-  }
-  void SetUp() override { ASSERT_FALSE(X->Display().empty()) << X->Problem(); }
+  static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
 
-  static std::vector<std::string> WithDisplay() { return Environment({{"DISPLAY", X->Display()}}); }
-
-  static void SetClipboard(const std::string& Text) {
-    Outcome Set = RunProgram({"/usr/bin/xclip", "-selection", "clipboard"}, WithDisplay(), Text, false);
-    ASSERT_EQ(Set.Status, 0) << "xclip could not set the clipboard";
-  }
-  static Outcome ReadClipboard() {
-    return RunProgram({"/usr/bin/xclip", "-o", "-selection", "clipboard"}, WithDisplay(), "", true);
+  void SetUp() override {
+    ASSERT_FALSE(Folder.Path().empty()) << "no scratch folder";
+    Home = Folder.Path() / "home";
+    fs::create_directories(Home);
+    if (GetParam().Kind == Helper::WlCopy) {
+      Graphics = std::make_unique<WaylandDesktop>(Folder);
+    } else {
+      Graphics = std::make_unique<XDesktop>(GetParam().Kind, Folder);
+    }
+    if (!Graphics->Problem().empty()) {
+      const char* Ci = std::getenv("CI");
+      if (Ci && std::string_view(Ci) == "true") FAIL() << Graphics->Problem();
+      GTEST_SKIP() << Graphics->Problem();
+    }
   }
 
-  static XServer* X;
+  Variables SessionEnv() const {
+    Variables Env = Graphics->Env(Session::Running);
+    Env.emplace_back("HOME", Home.string());
+    return Env;
+  }
+  void SetClipboard(const std::string& Text) const {
+    Outcome Set = RunProgram(Graphics->Command(Graphics->SetCommand()), Environment(SessionEnv()), Text, false);
+    ASSERT_EQ(Set.Status, 0) << "the clipboard could not be set";
+  }
+  Outcome ReadClipboard() const {
+    return RunProgram(Graphics->Command(Graphics->ReadCommand()), Environment(SessionEnv()), "", true);
+  }
+
+  // Puts clientquery.ini where the case wants it; the variables that go with it.
+  Variables PlaceSettings(const ToolCase& Case) const {
+    Variables Env;
+    const fs::path User = Home / ".ts3client";
+    if (Case.OtherSettings) WriteFile(User / "clientquery.ini", "[General]\napi_key=0THER-KEY\n");
+    switch (Case.Settings) {
+      case SettingsIn::Nowhere:
+        break;
+      case SettingsIn::UserFolder:
+        WriteFile(User / "clientquery.ini", Case.SettingsText);
+        break;
+      case SettingsIn::FlatpakFolder:
+        WriteFile(Home / ".var/app/com.teamspeak.TeamSpeak3/.ts3client/clientquery.ini", Case.SettingsText);
+        break;
+      case SettingsIn::NamedFolder:
+        WriteFile(Folder.Path() / "portable/config/clientquery.ini", Case.SettingsText);
+        Env.emplace_back("QUORVEL_TS3_CONFIG", (Folder.Path() / "portable/config").string());
+        break;
+    }
+    return Env;
+  }
+
+  Scratch Folder;
+  fs::path Home;
+  std::unique_ptr<Desktop> Graphics;
 };
-XServer* NicksToolTest::X = nullptr;
 
 TEST_P(NicksToolTest, CopiesTheNicknamesOrReportsTheFailure) {
-  const ToolCase& Case = GetParam();
+  const ToolCase& Case = GetParam().Case;
   ASSERT_NO_FATAL_FAILURE(SetClipboard(kSentinel));
+
+  Variables Env = PlaceSettings(Case);
+  if (GetParam().Kind == Helper::WlCopy) {
+    const passwd* Account = ::getpwnam(kTestAccount);
+    Folder.GiveTo(Account->pw_uid, Account->pw_gid);
+  }
+  for (auto& Variable : Graphics->Env(Case.Graphics)) Env.push_back(Variable);
+  Env.emplace_back("HOME", Home.string());
+  Env.emplace_back("PATH", Graphics->ToolPath(Case.Helpers));
+  if (Case.ApiKey) Env.emplace_back("QUORVEL_APIKEY", *Case.ApiKey);
 
   std::optional<FakeQueryServer> Server;
   if (!Case.Script.empty()) {
     Server.emplace(ClientQueryGreeting(), kClientQueryPort);
-    for (const Step& S : Case.Script) Server->Expect(S.Line, S.Reply, S.How);
+    for (const ToolStep& S : Case.Script) Server->Expect(S.Line, S.Reply, S.How);
   }
-  std::vector<std::pair<std::string, std::string>> Env = Case.Env;
-  if (Case.Display) Env.emplace_back("DISPLAY", X->Display());
-  Outcome Tool = RunProgram({QUORVEL_NICKS_PROGRAM}, Environment(Env), "", true);
+  std::vector<std::string> Argv = {Graphics->Tool()};
+  Argv.insert(Argv.end(), Case.Args.begin(), Case.Args.end());
+  Outcome Tool = RunProgram(Graphics->Command(Argv), Environment(Env), "", true);
 
   EXPECT_EQ(Tool.Status, Case.Status);
-  EXPECT_THAT(Tool.Output, Case.Report);
-  EXPECT_THAT(Tool.Output, Not(HasSubstr("V8KQ"))) << "the API key must never be shown";
+  EXPECT_EQ(Tool.Output, Replaced(Case.Output, "$HOME", Home.string()));
+  EXPECT_EQ(Tool.Errors, Case.Errors);
+  EXPECT_THAT(Tool.Output + Tool.Errors, ::testing::Not(::testing::HasSubstr("V8KQ")))
+      << "the API key must never be shown";
   if (Server) {
     std::vector<std::string> Lines;
-    for (const Step& S : Case.Script) Lines.push_back(S.Line);
+    for (const ToolStep& S : Case.Script) Lines.push_back(S.Line);
     EXPECT_EQ(Server->Lines(), Lines);
     EXPECT_EQ(Server->Pending(), 0u);
   }
   Outcome Clipboard = ReadClipboard();
-  EXPECT_EQ(Clipboard.Status, 0);
+  EXPECT_EQ(Clipboard.Status, 0) << Clipboard.Errors;
   EXPECT_EQ(Clipboard.Output, Case.Clipboard.value_or(kSentinel));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, NicksToolTest,
-    ::testing::Values(
-        ToolCase{.Name = "SeveralNicknames",
-                 .Script = {ClientList("clid=1 cid=1 client_database_id=1 client_nickname=Anna\\sLena client_type=0"
-                                       "|clid=2 cid=1 client_database_id=2 client_nickname=a\\pb client_type=0"
-                                       "|clid=3 cid=1 client_database_id=3 client_nickname=AC\\/DC client_type=0"
-                                       "|clid=4 cid=2 client_database_id=4 client_nickname=back\\\\slash client_type=0"
-                                       "|clid=5 cid=2 client_database_id=5 client_nickname=J\xC3\xBCrgen\\sM\xC3\xBCller "
-                                       "client_type=0"
-                                       "|clid=6 cid=2 client_database_id=6 client_nickname=\xF0\x9F\x98\x80\\sGrinser "
-                                       "client_type=0")},
-                 .Clipboard = "Anna Lena\r\na|b\r\nAC/DC\r\nback\\slash\r\nJ\xC3\xBCrgen M\xC3\xBCller\r\n"
-                              "\xF0\x9F\x98\x80 Grinser"},
-        ToolCase{.Name = "OneNickname",
-                 .Script = {ClientList("clid=1 cid=1 client_database_id=1 client_nickname=Solo client_type=0")},
-                 .Clipboard = "Solo"},
-        ToolCase{.Name = "NoNickname", .Script = {{"clientlist", kOk}}, .Clipboard = ""},
-        ToolCase{.Name = "ErrorReply",
-                 .Script = {{"clientlist", Reply({"error id=1796 msg=currently\\snot\\spossible"})}},
-                 .Status = 1,
-                 .Report = Eq("TTS3Error: Die Abfrage konnte nicht ausgeführt werden.\r\nBefehlsname: clientlist\r\n"
-                              "Fehlertext: currently not possible\r\nFehlercode: 1796\n")},
-        ToolCase{.Name = "NoListener",
-                 .Status = 1,
-                 .Report = AllOf(StartsWith("EConnectError: Die Verbindung zu localhost:25639 konnte nicht hergestellt "
-                                            "werden: "),
-                                 EndsWith("\n"), Not(HasSubstr("\n\n")))},
-        // The read timeout is 5 seconds.
-        ToolCase{.Name = "NoReply",
-                 .Script = {{"clientlist", "", Fault::NoReply}},
-                 .Status = 1,
-                 .Report = Eq("TTimeoutError: Die Abfrage wurde nicht innerhalb von 5 Sekunden erfüllt.\r\n"
-                              "Entweder hast du die Verbindung verloren, wurdest für Flooden gekickt oder der Server "
-                              "war zu langsam.\r\nTritt der Fehler beim Einloggen auf, warte einige Minuten und erhöhe "
-                              "die „Befehle bis Flood“.\n")},
-        ToolCase{.Name = "ApiKey",
-                 .Script = {{kAuthLine, kOk},
-                            ClientList("clid=1 cid=1 client_database_id=1 client_nickname=Keyed client_type=0")},
-                 .Env = {{"QUORVEL_APIKEY", "V8KQ-2MZ1/abc"}},
-                 .Clipboard = "Keyed"},
-        ToolCase{.Name = "ApiKeyRefused",
-                 .Script = {{kAuthLine, Reply({"error id=1538 msg=invalid\\sparameter"})}},
-                 .Env = {{"QUORVEL_APIKEY", "V8KQ-2MZ1/abc"}},
-                 .Status = 1,
-                 .Report = Eq("TTS3Error: Die Abfrage konnte nicht ausgeführt werden.\r\nBefehlsname: auth\r\n"
-                              "Fehlertext: invalid parameter\r\nFehlercode: 1538\n")},
-        ToolCase{.Name = "EmptyApiKey",
-                 .Script = {ClientList("clid=1 cid=1 client_database_id=1 client_nickname=Plain client_type=0")},
-                 .Env = {{"QUORVEL_APIKEY", ""}},
-                 .Clipboard = "Plain"},
-        ToolCase{.Name = "NoGraphicalSession",
-                 .Script = {ClientList("clid=1 cid=1 client_database_id=1 client_nickname=Solo client_type=0")},
-                 .Display = false,
-                 .Status = 1,
-                 .Report = Eq("EClipboardError: Keine Zwischenablage verfügbar: Es läuft keine grafische Sitzung "
-                              "(weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt).\r\nInstalliere wl-clipboard "
-                              "(Wayland), xclip oder xsel (X11) und starte das Programm in einer grafischen "
-                              "Sitzung.\n")},
-        // xclip is there, but the X server it is told about is not.
-        ToolCase{.Name = "XServerGone",
-                 .Script = {ClientList("clid=1 cid=1 client_database_id=1 client_nickname=Solo client_type=0")},
-                 .Env = {{"DISPLAY", ":9999"}},
-                 .Display = false,
-                 .Status = 1,
-                 .Report = Eq("EClipboardError: Die Zwischenablage konnte nicht gesetzt werden: xclip endete mit dem "
-                              "Status 1.\n")},
-        ToolCase{.Name = "NoClipboardHelper",
-                 .Script = {ClientList("clid=1 cid=1 client_database_id=1 client_nickname=Solo client_type=0")},
-                 .Env = {{"PATH", "/nonexistent"}},
-                 .Status = 1,
-                 .Report = Eq("EClipboardError: Keine Zwischenablage verfügbar: Keines der Programme xclip, xsel "
-                              "wurde gefunden.\r\nInstalliere wl-clipboard (Wayland), xclip oder xsel (X11) und "
-                              "starte das Programm in einer grafischen Sitzung.\n")}),
-    [](const auto& Info) { return Info.param.Name; });
+auto CaseName = [](const auto& Info) { return Info.param.Case.Name; };
+
+INSTANTIATE_TEST_SUITE_P(Xclip, NicksToolTest, ::testing::ValuesIn(CasesOver(Helper::Xclip)), CaseName);
+INSTANTIATE_TEST_SUITE_P(Xsel, NicksToolTest, ::testing::ValuesIn(CasesOver(Helper::Xsel)), CaseName);
+INSTANTIATE_TEST_SUITE_P(Wayland, NicksToolTest, ::testing::ValuesIn(CasesOver(Helper::WlCopy)), CaseName);
 
 }  // namespace
 }  // namespace quorvel::testing

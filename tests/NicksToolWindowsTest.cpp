@@ -1,24 +1,37 @@
 // quorvel-nicks end to end on Windows, as a user runs it: the built program
-// against a fake ClientQuery interface on 127.0.0.1:25639. This process shares
-// the program's desktop session (under Wine: the same prefix and Wine server),
-// so it reads the clipboard back through the Win32 API after the program has
-// ended. The failure report is read from a pipe (redirected output: UTF-8
-// bytes) and from a console screen buffer (a console window: Unicode text).
+// against a fake ClientQuery interface on 127.0.0.1:25639, over the cases of
+// tests/NicksToolCases.h. This process shares the program's desktop session
+// (under Wine: the same prefix and Wine server), so it reads the clipboard back
+// through the Win32 API after the program has ended. What the program writes is
+// read from pipes (redirected output: UTF-8 bytes) and, for every case that
+// writes something, also from a console screen buffer (a console window:
+// Unicode text).
 //
-// The tests share the fixed ClientQuery port and the clipboard, so they must
-// never run at the same time; CTest keeps them apart with a resource lock.
+// The user's roaming application data folder, where the program looks for the
+// TeamSpeak 3 client's settings, is a scratch folder: the known-folder entry in
+// the registry names it for the time of a case. APPDATA names another scratch
+// folder, with settings holding another key, which the program must not take:
+// the known-folder API, not the variable, says where the folder is.
+//
+// The tests share the fixed ClientQuery port, the clipboard and the registry
+// entry, so they must never run at the same time; CTest keeps them apart with a
+// resource lock.
 #include <gmock/gmock.h>
 
 #include <windows.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/FakeQueryServer.h"
+#include "tests/NicksToolCases.h"
 
 namespace quorvel::testing {
 namespace {
@@ -26,7 +39,7 @@ namespace {
 constexpr std::uint16_t kClientQueryPort = 25639;
 constexpr DWORD kProgramTimeoutMs = 20000;
 constexpr SHORT kConsoleColumns = 400;
-constexpr wchar_t kSentinel[] = L"vorher: Grüße";
+constexpr wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 std::string Utf8(std::wstring_view Text) {
   if (Text.empty()) return {};
@@ -141,7 +154,8 @@ enum class Output {
 
 struct Outcome {
   DWORD Status = 0xFFFFFFFF;  // exit status; unset when the program did not end
-  std::string Output;
+  std::string Output;         // on a console: all it shows
+  std::string Errors;
 };
 
 // The rows of a console screen buffer up to its cursor, without their trailing
@@ -164,26 +178,36 @@ std::string ScreenText(HANDLE Buffer) {
   return Out;
 }
 
-// Runs the program with its standard output and error going to Where, waits
-// until it ends and collects what it wrote.
-Outcome RunProgram(Output Where) {
-  SECURITY_ATTRIBUTES Inherited{sizeof Inherited, nullptr, TRUE};
+// A pipe whose reading end this process keeps.
+struct Pipe {
   Handle Read, Write;
+  std::string Bytes;
+  std::thread Reader;
+};
+
+// Runs the program with Args, its standard output and error going to Where,
+// waits until it ends and collects what it wrote.
+Outcome RunProgram(const std::vector<std::string>& Args, Output Where) {
+  SECURITY_ATTRIBUTES Inherited{sizeof Inherited, nullptr, TRUE};
+  Pipe Out, Err;
+  Handle Screen;
   if (Where == Output::Pipe) {
-    if (!CreatePipe(&Read.Value, &Write.Value, &Inherited, 0)) {
-      ADD_FAILURE() << "CreatePipe: " << SystemText(GetLastError());
-      return {};
+    for (Pipe* P : {&Out, &Err}) {
+      if (!CreatePipe(&P->Read.Value, &P->Write.Value, &Inherited, 0)) {
+        ADD_FAILURE() << "CreatePipe: " << SystemText(GetLastError());
+        return {};
+      }
+      SetHandleInformation(P->Read.Value, HANDLE_FLAG_INHERIT, 0);
     }
-    SetHandleInformation(Read.Value, HANDLE_FLAG_INHERIT, 0);
   } else {
-    Write.Value = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            &Inherited, CONSOLE_TEXTMODE_BUFFER, nullptr);
-    if (Write.Value == INVALID_HANDLE_VALUE) {
+    Screen.Value = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             &Inherited, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (Screen.Value == INVALID_HANDLE_VALUE) {
       ADD_FAILURE() << "CreateConsoleScreenBuffer: " << SystemText(GetLastError());
       return {};
     }
     // Wide enough that no line of a report wraps.
-    SetConsoleScreenBufferSize(Write.Value, COORD{kConsoleColumns, 50});
+    SetConsoleScreenBufferSize(Screen.Value, COORD{kConsoleColumns, 50});
   }
   Handle Input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherited, OPEN_EXISTING, 0,
                            nullptr));
@@ -192,11 +216,12 @@ Outcome RunProgram(Output Where) {
   Startup.cb = sizeof Startup;
   Startup.dwFlags = STARTF_USESTDHANDLES;
   Startup.hStdInput = Input.Value;
-  Startup.hStdOutput = Write.Value;
-  Startup.hStdError = Write.Value;
+  Startup.hStdOutput = Where == Output::Pipe ? Out.Write.Value : Screen.Value;
+  Startup.hStdError = Where == Output::Pipe ? Err.Write.Value : Screen.Value;
   PROCESS_INFORMATION Process{};
   const std::wstring Program = ProgramPath();
   std::wstring CommandLine = L"\"" + Program + L"\"";
+  for (const std::string& Arg : Args) CommandLine += L" " + Wide(Arg);
   if (!CreateProcessW(Program.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &Startup,
                       &Process)) {
     ADD_FAILURE() << "cannot start " << Utf8(Program) << ": " << SystemText(GetLastError());
@@ -204,16 +229,17 @@ Outcome RunProgram(Output Where) {
   }
   Handle ProcessHandle(Process.hProcess), Thread(Process.hThread);
 
-  Outcome Result;
-  std::thread Reader;
   if (Where == Output::Pipe) {
-    Write.Reset();  // the pipe ends when the program's copy closes
-    Reader = std::thread([&] {
-      char Chunk[4096];
-      DWORD Got = 0;
-      while (ReadFile(Read.Value, Chunk, sizeof Chunk, &Got, nullptr) && Got > 0) Result.Output.append(Chunk, Got);
-    });
+    for (Pipe* P : {&Out, &Err}) {
+      P->Write.Reset();  // the pipe ends when the program's copy closes
+      P->Reader = std::thread([P] {
+        char Chunk[4096];
+        DWORD Got = 0;
+        while (ReadFile(P->Read.Value, Chunk, sizeof Chunk, &Got, nullptr) && Got > 0) P->Bytes.append(Chunk, Got);
+      });
+    }
   }
+  Outcome Result;
   if (WaitForSingleObject(ProcessHandle.Value, kProgramTimeoutMs) != WAIT_OBJECT_0) {
     ADD_FAILURE() << Utf8(Program) << " did not end";
     TerminateProcess(ProcessHandle.Value, 255);
@@ -221,35 +247,107 @@ Outcome RunProgram(Output Where) {
   } else {
     GetExitCodeProcess(ProcessHandle.Value, &Result.Status);
   }
-  if (Reader.joinable()) Reader.join();
-  if (Where == Output::Console) Result.Output = ScreenText(Write.Value);
+  for (Pipe* P : {&Out, &Err})
+    if (P->Reader.joinable()) P->Reader.join();
+  if (Where == Output::Console) {
+    Result.Output = ScreenText(Screen.Value);
+  } else {
+    Result.Output = std::move(Out.Bytes);
+    Result.Errors = std::move(Err.Bytes);
+  }
   return Result;
+}
+
+// Text with each of From replaced by To.
+std::string Replaced(std::string Text, std::string_view From, std::string_view To) {
+  for (std::size_t At = Text.find(From); At != std::string::npos; At = Text.find(From, At + To.size()))
+    Text.replace(At, From.size(), To);
+  return Text;
+}
+
+// A table text as the program writes it: on a pipe, each "\n" that stands for
+// the line end becomes CR LF; on a console every line break shows as a new row.
+std::string AsWritten(const std::string& Text, Output Where) {
+  std::string Out;
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    if (Where == Output::Pipe && Text[I] == '\n' && (I == 0 || Text[I - 1] != '\r')) Out += '\r';
+    if (Where == Output::Console && Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') continue;
+    Out += Text[I];
+  }
+  return Out;
+}
+
+// The known folder of the user's roaming application data, as the registry
+// names it for this user; restored when done.
+class RoamingFolder {
+ public:
+  explicit RoamingFolder(const std::wstring& Path) {
+    HKEY Key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &Key) != ERROR_SUCCESS) {
+      ADD_FAILURE() << "cannot open the user's shell folders in the registry";
+      return;
+    }
+    key_ = Key;
+    wchar_t Value[MAX_PATH * 2];
+    DWORD Size = sizeof Value;
+    DWORD Type = 0;
+    if (RegQueryValueExW(key_, L"AppData", nullptr, &Type, reinterpret_cast<BYTE*>(Value), &Size) == ERROR_SUCCESS) {
+      saved_ = std::wstring(Value, Size / sizeof(wchar_t));
+      while (!saved_->empty() && saved_->back() == L'\0') saved_->pop_back();
+    }
+    Set(Path);
+  }
+  ~RoamingFolder() {
+    if (!key_) return;
+    if (saved_) {
+      Set(*saved_);
+    } else {
+      RegDeleteValueW(key_, L"AppData");
+    }
+    RegCloseKey(key_);
+  }
+  RoamingFolder(const RoamingFolder&) = delete;
+  RoamingFolder& operator=(const RoamingFolder&) = delete;
+
+ private:
+  void Set(const std::wstring& Path) {
+    RegSetValueExW(key_, L"AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(Path.c_str()),
+                   static_cast<DWORD>((Path.size() + 1) * sizeof(wchar_t)));
+  }
+  HKEY key_ = nullptr;
+  std::optional<std::wstring> saved_;
+};
+
+void WriteFile(const std::filesystem::path& Path, const std::string& Text) {
+  std::filesystem::create_directories(Path.parent_path());
+  std::ofstream(Path, std::ios::binary) << Text;
 }
 
 // ---- The cases ----
 
-struct Step {
-  std::string Line;   // what the tool must send
-  std::string Reply;  // what the fake interface answers
+struct WindowsCase {
+  ToolCase Case;
+  Output Where;
+  friend void PrintTo(const WindowsCase& C, std::ostream* Out) { *Out << C.Case.Name; }
 };
 
-struct ToolCase {
-  const char* Name;
-  std::vector<Step> Script{};  // empty: nothing listens on the port
-  std::string ApiKey{};        // QUORVEL_APIKEY; empty: not set
-  Output Where = Output::Pipe;
-  DWORD Status = 0;
-  std::string Report{};                    // exactly what the program writes
-  std::optional<std::string> Clipboard{};  // none: what was on it before stays
-  friend void PrintTo(const ToolCase& C, std::ostream* Out) { *Out << C.Name; }
-};
+// Every case on pipes; those that write something also on a console.
+std::vector<WindowsCase> WindowsCases() {
+  ToolPlatform Windows;
+  Windows.Refused = SystemText(WSAECONNREFUSED);
+  Windows.SettingsFiles = "$HOME\\TS3Client\\clientquery.ini";
+  std::vector<WindowsCase> Out;
+  for (ToolCase& Case : NicksToolCases(Windows)) {
+    Out.push_back({Case, Output::Pipe});
+    if (!Case.Output.empty() || !Case.Errors.empty()) {
+      Case.Name += "OnConsole";
+      Out.push_back({std::move(Case), Output::Console});
+    }
+  }
+  return Out;
+}
 
-Step ClientList(std::string DataLine) { return {"clientlist", Reply({DataLine, "error id=0 msg=ok"})}; }
-
-const std::vector<Step> kErrorReply = {{"clientlist", Reply({"error id=1796 msg=currently\\snot\\spossible"})}};
-const std::string kConnectFailed = "EConnectError: Die Verbindung zu localhost:25639 konnte nicht hergestellt werden: ";
-
-class NicksToolWindowsTest : public ::testing::TestWithParam<ToolCase> {
+class NicksToolWindowsTest : public ::testing::TestWithParam<WindowsCase> {
  protected:
   static void SetUpTestSuite() {
     // A console for the screen buffers that stand in for a console window.
@@ -260,73 +358,76 @@ class NicksToolWindowsTest : public ::testing::TestWithParam<ToolCase> {
       AllocConsole();
     }
   }
-  void TearDown() override { SetEnvironmentVariableW(L"QUORVEL_APIKEY", nullptr); }
+  void SetUp() override {
+    Folder = std::filesystem::temp_directory_path() / ("quorvel-nicks-" + std::to_string(std::random_device()()));
+    Roaming = Folder / "Roaming";
+    std::filesystem::create_directories(Roaming);
+    WriteFile(Folder / "Decoy" / "TS3Client" / "clientquery.ini", "[General]\r\napi_key=DEC0Y-KEY\r\n");
+    SetEnvironmentVariableW(L"APPDATA", (Folder / "Decoy").wstring().c_str());
+  }
+  void TearDown() override {
+    for (const wchar_t* Name : {L"QUORVEL_APIKEY", L"QUORVEL_TS3_CONFIG", L"APPDATA"})
+      SetEnvironmentVariableW(Name, nullptr);
+    std::error_code Ignored;
+    std::filesystem::remove_all(Folder, Ignored);
+  }
+
+  // Puts clientquery.ini where the case wants it and sets the variables.
+  void PlaceSettings(const ToolCase& Case) const {
+    if (Case.OtherSettings) WriteFile(Roaming / "TS3Client" / "clientquery.ini", "[General]\napi_key=0THER-KEY\n");
+    switch (Case.Settings) {
+      case SettingsIn::Nowhere:
+      case SettingsIn::FlatpakFolder:
+        break;
+      case SettingsIn::UserFolder:
+        WriteFile(Roaming / "TS3Client" / "clientquery.ini", Case.SettingsText);
+        break;
+      case SettingsIn::NamedFolder:
+        WriteFile(Folder / "Portable" / "clientquery.ini", Case.SettingsText);
+        SetEnvironmentVariableW(L"QUORVEL_TS3_CONFIG", (Folder / "Portable").wstring().c_str());
+        break;
+    }
+    if (Case.ApiKey) SetEnvironmentVariableW(L"QUORVEL_APIKEY", Wide(*Case.ApiKey).c_str());
+  }
+
+  std::filesystem::path Folder;
+  std::filesystem::path Roaming;
 };
 
 TEST_P(NicksToolWindowsTest, CopiesTheNicknamesOrReportsTheFailure) {
-  const ToolCase& Case = GetParam();
-  ASSERT_NO_FATAL_FAILURE(SetClipboard(kSentinel));
+  const ToolCase& Case = GetParam().Case;
+  const Output Where = GetParam().Where;
+  ASSERT_NO_FATAL_FAILURE(SetClipboard(Wide(kSentinel)));
+  RoamingFolder KnownFolder(Roaming.wstring());
+  PlaceSettings(Case);
 
   std::optional<FakeQueryServer> Server;
   if (!Case.Script.empty()) {
     Server.emplace(ClientQueryGreeting(), kClientQueryPort);
-    for (const Step& S : Case.Script) Server->Expect(S.Line, S.Reply);
+    for (const ToolStep& S : Case.Script) Server->Expect(S.Line, S.Reply, S.How);
   }
-  SetEnvironmentVariableW(L"QUORVEL_APIKEY", Case.ApiKey.empty() ? nullptr : Wide(Case.ApiKey).c_str());
-  Outcome Tool = RunProgram(Case.Where);
+  Outcome Tool = RunProgram(Case.Args, Where);
 
-  EXPECT_EQ(Tool.Status, Case.Status);
-  EXPECT_EQ(Tool.Output, Case.Report);
+  EXPECT_EQ(Tool.Status, static_cast<DWORD>(Case.Status));
+  const std::string Expected = Replaced(Case.Output, "$HOME", Utf8(Roaming.wstring()));
+  if (Where == Output::Pipe) {
+    EXPECT_EQ(Tool.Output, AsWritten(Expected, Where));
+    EXPECT_EQ(Tool.Errors, AsWritten(Case.Errors, Where));
+  } else {
+    EXPECT_EQ(Tool.Output, AsWritten(Expected + Case.Errors, Where));
+  }
+  EXPECT_EQ((Tool.Output + Tool.Errors).find("V8KQ"), std::string::npos) << "the API key must never be shown";
   if (Server) {
     std::vector<std::string> Lines;
-    for (const Step& S : Case.Script) Lines.push_back(S.Line);
+    for (const ToolStep& S : Case.Script) Lines.push_back(S.Line);
     EXPECT_EQ(Server->Lines(), Lines);
     EXPECT_EQ(Server->Pending(), 0u);
   }
-  EXPECT_EQ(ReadClipboard(), Case.Clipboard.value_or(Utf8(kSentinel)));
+  EXPECT_EQ(ReadClipboard(), Case.Clipboard.value_or(kSentinel));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, NicksToolWindowsTest,
-    ::testing::Values(
-        ToolCase{.Name = "SeveralNicknames",
-                 .Script = {ClientList("clid=1 cid=1 client_database_id=1 client_nickname=Anna\\sLena client_type=0"
-                                       "|clid=2 cid=1 client_database_id=2 client_nickname=a\\pb client_type=0"
-                                       "|clid=3 cid=1 client_database_id=3 client_nickname=AC\\/DC client_type=0"
-                                       "|clid=4 cid=2 client_database_id=4 client_nickname=back\\\\slash client_type=0"
-                                       "|clid=5 cid=2 client_database_id=5 client_nickname=J\xC3\xBCrgen\\sM\xC3\xBCller "
-                                       "client_type=0"
-                                       "|clid=6 cid=2 client_database_id=6 client_nickname=\xF0\x9F\x98\x80\\sGrinser "
-                                       "client_type=0")},
-                 .Clipboard = "Anna Lena\r\na|b\r\nAC/DC\r\nback\\slash\r\nJ\xC3\xBCrgen M\xC3\xBCller\r\n"
-                              "\xF0\x9F\x98\x80 Grinser"},
-        ToolCase{.Name = "NoNickname", .Script = {{"clientlist", kOk}}, .Clipboard = ""},
-        ToolCase{.Name = "ApiKey",
-                 .Script = {{"auth apikey=V8KQ-2MZ1\\/abc", kOk},
-                            ClientList("clid=1 cid=1 client_database_id=1 client_nickname=Keyed client_type=0")},
-                 .ApiKey = "V8KQ-2MZ1/abc",
-                 .Clipboard = "Keyed"},
-        // Redirected output: UTF-8 bytes, lines ended by CR LF.
-        ToolCase{.Name = "ErrorReply",
-                 .Script = kErrorReply,
-                 .Status = 1,
-                 .Report = "TTS3Error: Die Abfrage konnte nicht ausgef\xC3\xBChrt werden.\r\nBefehlsname: clientlist\r\n"
-                           "Fehlertext: currently not possible\r\nFehlercode: 1796\r\n"},
-        ToolCase{.Name = "ErrorReplyOnConsole",
-                 .Script = kErrorReply,
-                 .Where = Output::Console,
-                 .Status = 1,
-                 .Report = "TTS3Error: Die Abfrage konnte nicht ausgef\xC3\xBChrt werden.\nBefehlsname: clientlist\n"
-                           "Fehlertext: currently not possible\nFehlercode: 1796\n"},
-        // The reason is the system's own text, passed on unchanged.
-        ToolCase{.Name = "NoListener",
-                 .Status = 1,
-                 .Report = kConnectFailed + SystemText(WSAECONNREFUSED) + "\r\n"},
-        ToolCase{.Name = "NoListenerOnConsole",
-                 .Where = Output::Console,
-                 .Status = 1,
-                 .Report = kConnectFailed + SystemText(WSAECONNREFUSED) + "\n"}),
-    [](const auto& Info) { return Info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Runs, NicksToolWindowsTest, ::testing::ValuesIn(WindowsCases()),
+                         [](const auto& Info) { return Info.param.Case.Name; });
 
 }  // namespace
 }  // namespace quorvel::testing

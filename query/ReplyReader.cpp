@@ -1,0 +1,94 @@
+#include "query/ReplyReader.h"
+
+#include <utility>
+
+#include "query/Codec.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\n\r";  // LF CR, as the query protocol ends its lines
+
+}  // namespace
+
+ReplyReader::ReplyReader() : ReplyReader([](const std::string& Raw) { return codec::DecodeUtf8(Raw); }) {}
+
+ReplyReader::ReplyReader(Decoder Decode) : decode_(std::move(Decode)) {}
+
+void ReplyReader::Feed(std::string_view Bytes) {
+  bytes_ += Bytes;
+  Scan();
+}
+
+// A reply can only end where a line ends (it must end with LF CR), so the rule is
+// applied once per line: the error line is the first line when it begins with
+// "error ", or any later line that begins with "error".
+void ReplyReader::Scan() {
+  for (;;) {
+    // The last byte scanned may be the LF of a line end whose CR comes now.
+    std::size_t From = scanned_ > lineStart_ ? scanned_ - 1 : lineStart_;
+    std::size_t End = bytes_.find(kLineEnd, From);
+    if (End == std::string::npos) {
+      scanned_ = bytes_.size();
+      return;
+    }
+    std::string_view Line = std::string_view(bytes_).substr(lineStart_, End - lineStart_);
+    if (IsNotification(Line)) {
+      notifications_.push_back(decode_(std::string(Line)));
+      bytes_.erase(lineStart_, End + kLineEnd.size() - lineStart_);
+      scanned_ = lineStart_;
+      continue;
+    }
+    if (lineStart_ == replyStart_ ? Line.starts_with("error ") : Line.starts_with("error")) errorLineSeen_ = true;
+    lineStart_ = scanned_ = End + kLineEnd.size();
+    if (errorLineSeen_) {
+      ends_.push_back(lineStart_);
+      replyStart_ = lineStart_;
+      errorLineSeen_ = false;
+    }
+  }
+}
+
+bool ReplyReader::Next(std::string& Raw, std::vector<std::u16string>& Lines) {
+  if (ends_.empty()) return false;
+  const std::size_t End = ends_.front();
+  ends_.pop_front();
+  if (End == bytes_.size()) {
+    // The usual case: nothing behind the reply. Its bytes change places with
+    // Raw's, whose storage is kept for the next reply.
+    std::swap(Raw, bytes_);
+    bytes_.clear();
+  } else {
+    Raw.assign(bytes_, 0, End);
+    bytes_.erase(0, End);
+  }
+  for (std::size_t& Later : ends_) Later -= End;
+  replyStart_ -= End;
+  lineStart_ -= End;
+  scanned_ -= End;
+  Lines = codec::ReplyLines(decode_(Raw));
+  return true;
+}
+
+bool ReplyReader::NextNotification(std::u16string& Line) {
+  if (notifications_.empty()) return false;
+  Line = std::move(notifications_.front());
+  notifications_.pop_front();
+  return true;
+}
+
+bool ReplyReader::IsNotification(std::string_view Line) {
+  if (!Line.starts_with("notify")) return false;
+  std::string_view First = Line.substr(0, Line.find(' '));
+  return First.find('=') == std::string_view::npos;
+}
+
+void ReplyReader::Clear() {
+  bytes_.clear();
+  ends_.clear();
+  replyStart_ = lineStart_ = scanned_ = 0;
+  errorLineSeen_ = false;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,65 @@
+// The reply reader: the framing of the query protocol as a pure function of the
+// bytes received. It is fed bytes as they come and hands out each complete reply,
+// its raw bytes and its decoded lines; bytes behind a reply stay for the next.
+//
+// A reply is complete when its bytes end with LF CR and either begin with
+// "error " or hold LF CR followed by "error" (the error line). Its lines are those
+// of codec::ReplyLines over the decoded bytes.
+//
+// A notification is a line (up to LF CR) whose first item is a bare word (no
+// "=") beginning with "notify". Servers send them unasked, anywhere: before a
+// reply, inside it, after it, while nothing is asked. The reader takes each out
+// of the reply stream as soon as its line end arrives and keeps it, decoded, for
+// NextNotification; the replies read as if it had never been sent.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+class ReplyReader {
+ public:
+  // Raw reply bytes (one char per byte) to text; codec::DecodeUtf8 unless given.
+  using Decoder = std::function<std::u16string(const std::string&)>;
+
+  ReplyReader();
+  explicit ReplyReader(Decoder Decode);
+
+  // Appends bytes received from the peer.
+  void Feed(std::string_view Bytes);
+
+  // Takes the oldest complete reply out of the reader: its raw bytes into Raw and
+  // its decoded lines into Lines. False, with both untouched, when the bytes fed
+  // so far complete no reply.
+  bool Next(std::string& Raw, std::vector<std::u16string>& Lines);
+
+  // Takes the oldest notification out of the reader: its line, decoded, without
+  // the line end. False when there is none.
+  bool NextNotification(std::u16string& Line);
+
+  // Whether Line (without its line end) is a notification.
+  static bool IsNotification(std::string_view Line);
+
+  // Drops every byte fed and every reply not yet taken; notifications not yet
+  // taken stay.
+  void Clear();
+
+ private:
+  void Scan();
+
+  Decoder decode_;
+  std::string bytes_;                // fed bytes not yet taken as part of a reply
+  std::deque<std::size_t> ends_;     // where each complete reply in bytes_ ends
+  std::size_t replyStart_ = 0;       // where the reply in progress begins in bytes_
+  std::size_t lineStart_ = 0;        // where its current line begins
+  std::size_t scanned_ = 0;          // bytes_ before this hold no line end not yet seen
+  bool errorLineSeen_ = false;       // the reply in progress holds its error line
+  std::deque<std::u16string> notifications_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,141 @@
+// The reply reader fed bytes directly, without a connection: wherever the bytes
+// are cut into feeds, the same replies come out with the same lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "query/ReplyReader.h"
+#include "tests/FakeQueryServer.h"
+#include "tests/Samples.h"
+
+namespace quorvel::testing {
+namespace {
+
+struct TakenReply {
+  std::string Raw;
+  std::vector<std::u16string> Lines;
+  bool operator==(const TakenReply&) const = default;
+  friend void PrintTo(const TakenReply& R, std::ostream* Out) { *Out << '"' << R.Raw << '"'; }
+};
+
+// Feeds Stream cut at each of Cuts (ascending) and takes every reply as soon as
+// it is complete.
+std::vector<TakenReply> FeedCut(ReplyReader& Reader, std::string_view Stream, const std::vector<std::size_t>& Cuts) {
+  std::vector<TakenReply> Taken;
+  std::size_t From = 0;
+  auto FeedUpTo = [&](std::size_t To) {
+    Reader.Feed(Stream.substr(From, To - From));
+    From = To;
+    for (TakenReply R; Reader.Next(R.Raw, R.Lines);) Taken.push_back(R);
+  };
+  for (std::size_t Cut : Cuts) FeedUpTo(Cut);
+  FeedUpTo(Stream.size());
+  return Taken;
+}
+
+std::vector<TakenReply> FeedCut(std::string_view Stream, const std::vector<std::size_t>& Cuts) {
+  ReplyReader Reader;
+  return FeedCut(Reader, Stream, Cuts);
+}
+
+struct FramingCase {
+  const char* Name;
+  std::string Stream;                // the bytes as the peer sends them
+  std::vector<TakenReply> Replies;   // the complete replies in them, in order
+  friend void PrintTo(const FramingCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class ReplyReaderTest : public ::testing::TestWithParam<FramingCase> {};
+
+TEST_P(ReplyReaderTest, AllAtOnce) { EXPECT_EQ(FeedCut(GetParam().Stream, {}), GetParam().Replies); }
+
+TEST_P(ReplyReaderTest, CutAtEveryByte) {
+  const FramingCase& Case = GetParam();
+  for (std::size_t Cut = 0; Cut <= Case.Stream.size(); ++Cut)
+    EXPECT_EQ(FeedCut(Case.Stream, {Cut}), Case.Replies) << "cut after byte " << Cut;
+}
+
+TEST_P(ReplyReaderTest, ByteByByte) {
+  const FramingCase& Case = GetParam();
+  std::vector<std::size_t> Cuts;
+  for (std::size_t Cut = 1; Cut < Case.Stream.size(); ++Cut) Cuts.push_back(Cut);
+  EXPECT_EQ(FeedCut(Case.Stream, Cuts), Case.Replies);
+}
+
+const std::string kAuthRequired = "error id=1796 msg=currently\\snot\\spossible\n\r";
+const std::string kPermissionError = "error id=2568 msg=insufficient\\sclient\\spermissions failed_permid=4\n\r";
+const std::string kEmptyResult = "error id=1281 msg=database\\sempty\\sresult\\sset\n\r";
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ReplyReaderTest,
+    ::testing::Values(
+        FramingCase{"ClientList",
+                    Reply({kClientListTwoClients, "error id=0 msg=ok"}),
+                    {{Reply({kClientListTwoClients, "error id=0 msg=ok"}),
+                      {std::u16string(kClientListTwoClients.begin(), kClientListTwoClients.end()),
+                       u"error id=0 msg=ok"}}}},
+        // The greeting's lines come ahead of the first reply's.
+        FramingCase{"ClientQueryGreetingThenAuthRequired",
+                    ClientQueryGreeting() + kAuthRequired,
+                    {{ClientQueryGreeting() + kAuthRequired,
+                      {u"TS3 Client",
+                       u"Welcome to the TeamSpeak 3 ClientQuery interface, type \"help\" for a list of commands and "
+                       u"\"help <command>\" for information on a specific command.",
+                       u"Use the \"auth\" command to authenticate yourself. See \"help auth\" for details.",
+                       u"selected schandlerid=1", u"error id=1796 msg=currently\\snot\\spossible"}}}},
+        FramingCase{"TwoErrorRepliesBackToBack",
+                    kPermissionError + kEmptyResult,
+                    {{kPermissionError, {u"error id=2568 msg=insufficient\\sclient\\spermissions failed_permid=4"}},
+                     {kEmptyResult, {u"error id=1281 msg=database\\sempty\\sresult\\sset"}}}},
+        // Bytes behind the last complete reply wait for more.
+        FramingCase{"ReplyThenPartOfTheNext",
+                    kOk + "version=3.13.7\n\rerror id=0",
+                    {{kOk, {u"error id=0 msg=ok"}}}},
+        // "error" inside a value is escaped text, not the start of a line.
+        FramingCase{"ErrorWordInValue",
+                    Reply({"msg=error\\serror id=5", "error id=0 msg=ok"}),
+                    {{Reply({"msg=error\\serror id=5", "error id=0 msg=ok"}),
+                      {u"msg=error\\serror id=5", u"error id=0 msg=ok"}}}},
+        // The first line completes a reply only as "error " with its blank.
+        FramingCase{"BareErrorWordFirst",
+                    Reply({"error", "error id=0 msg=ok"}),
+                    {{Reply({"error", "error id=0 msg=ok"}), {u"error", u"error id=0 msg=ok"}}}},
+        // A lone CR or LF ends a line of the reply but not a line on the wire;
+        // LF CR inside the text reads as CR LF.
+        FramingCase{"LoneCrAndLf",
+                    "a=1\rb=2\nc=3\n\n\rerror id=0 msg=ok\n\r",
+                    {{"a=1\rb=2\nc=3\n\n\rerror id=0 msg=ok\n\r",
+                      {u"a=1", u"b=2", u"c=3", u"", u"error id=0 msg=ok"}}}},
+        FramingCase{"Utf8",
+                    Reply({"client_nickname=M\xC3\xBCller\\s\xF0\x9F\x98\x80", "error id=0 msg=ok"}),
+                    {{Reply({"client_nickname=M\xC3\xBCller\\s\xF0\x9F\x98\x80", "error id=0 msg=ok"}),
+                      {u"client_nickname=Müller\\s\U0001F600", u"error id=0 msg=ok"}}}}),
+    [](const auto& Info) { return Info.param.Name; });
+
+TEST(ReplyReaderBehaviourTest, BytesBehindAReplyStartTheNext) {
+  ReplyReader Reader;
+  EXPECT_EQ(FeedCut(Reader, kOk + "version=3.13.7", {}), (std::vector<TakenReply>{{kOk, {u"error id=0 msg=ok"}}}));
+  EXPECT_EQ(FeedCut(Reader, " build=1\n\rerror id=0 msg=ok\n\r", {}),
+            (std::vector<TakenReply>{{"version=3.13.7 build=1\n\rerror id=0 msg=ok\n\r",
+                                      {u"version=3.13.7 build=1", u"error id=0 msg=ok"}}}));
+}
+
+TEST(ReplyReaderBehaviourTest, ClearDropsEverythingFed) {
+  ReplyReader Reader;
+  Reader.Feed(kOk + "x=1\n\rerror id=0 ");
+  Reader.Clear();
+  EXPECT_EQ(FeedCut(Reader, kEmptyResult, {}),
+            (std::vector<TakenReply>{{kEmptyResult, {u"error id=1281 msg=database\\sempty\\sresult\\sset"}}}));
+}
+
+TEST(ReplyReaderBehaviourTest, DecodesWithTheDecoderGiven) {
+  ReplyReader Reader([](const std::string& Raw) { return u"decoded " + std::u16string(Raw.begin(), Raw.end()); });
+  Reader.Feed(kOk);
+  TakenReply R;
+  ASSERT_TRUE(Reader.Next(R.Raw, R.Lines));
+  EXPECT_EQ(R.Lines, (std::vector<std::u16string>{u"decoded error id=0 msg=ok"}));
+}
+
+}  // namespace
+}  // namespace quorvel::testing
