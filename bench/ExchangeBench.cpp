@@ -74,7 +74,7 @@ void ReplyReader(benchmark::State& State) {
     if (!Reader.Next(Raw, Lines)) State.SkipWithError("the reply did not complete");
     benchmark::DoNotOptimize(Lines.data());
   }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
+  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Reply.size()));
 }
 
 void DecodeAndSplit(benchmark::State& State) {
@@ -83,7 +83,7 @@ void DecodeAndSplit(benchmark::State& State) {
     std::vector<std::u16string> Lines = quorvel::codec::ReplyLines(quorvel::codec::DecodeUtf8(Reply));
     benchmark::DoNotOptimize(Lines.data());
   }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
+  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Reply.size()));
 }
 
 BENCHMARK(ReplyReader)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
