@@ -43,7 +43,8 @@ int PollSockets(pollfd* Fds, int Timeout) { return WSAPoll(Fds, 1, Timeout); }
 void CloseSocket(NativeSocket S) { closesocket(S); }
 void SetNonBlocking(NativeSocket S, bool On) {
   u_long Mode = On ? 1 : 0;
-  ioctlsocket(S, FIONBIO, &Mode);
+  // FIONBIO has its top bit set; ioctlsocket takes the code as a long with the same bits.
+  ioctlsocket(S, static_cast<long>(FIONBIO), &Mode);
 }
 constexpr int kSendFlags = 0;
 
