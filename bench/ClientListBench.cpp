@@ -43,7 +43,7 @@ void BM_CopyNicknames(benchmark::State& State) {
     State.ResumeTiming();
     CopyNicknames();
   }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
+  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Reply.size()));
   State.counters["reply_MB"] = static_cast<double>(Reply.size()) / 1e6;
   State.counters["text_chars"] = static_cast<double>(Length);
 }

@@ -52,7 +52,7 @@ void Exchange(benchmark::State& State) {
     State.ResumeTiming();
     Client.SendCommand(u"clientlist", true, true);
   }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
+  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Reply.size()));
 }
 
 void Receive(benchmark::State& State) {
@@ -77,7 +77,7 @@ void ReplyReader(benchmark::State& State) {
     if (!Reader.Next(Raw, Lines)) State.SkipWithError("the reply did not complete");
     benchmark::DoNotOptimize(Lines.data());
   }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
+  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Reply.size()));
 }
 
 void DecodeAndSplit(benchmark::State& State) {
@@ -86,7 +86,7 @@ void DecodeAndSplit(benchmark::State& State) {
     std::vector<std::u16string> Lines = quorvel::codec::ReplyLines(quorvel::codec::DecodeUtf8(Reply));
     benchmark::DoNotOptimize(Lines.data());
   }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
+  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Reply.size()));
 }
 
 BENCHMARK(ReplyReader)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -52,7 +52,7 @@ inline void MeasurePlainReceive(benchmark::State& State, const std::string& Repl
     }
   }
   ::close(Socket);
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
+  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Reply.size()));
 }
 
 }  // namespace quorvel::bench

@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const auto& Ops = Operations();
   TFuzzClient Client{std::string(fuzz::Bytes(Data + 3, Size - 3))};
   Client.FIgnoreEmptyResult = (Data[0] & 0x80) != 0;
-  unsigned Switches = Data[1] | (Data[2] << 8);
+  unsigned Switches = static_cast<unsigned>(Data[1] | (Data[2] << 8));  // two bytes, never negative
   std::size_t First = (Data[0] & 0x7F) % Ops.size();
   for (std::size_t I = 0; I < 4; ++I) {
     fuzz::Tolerate([&] { Ops[(First + I) % Ops.size()](Client, Switches); });

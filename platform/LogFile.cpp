@@ -38,7 +38,7 @@ LogFile::LogFile(const std::filesystem::path& Path) {
     DWORD Code = GetLastError();
     if (Code == ERROR_SHARING_VIOLATION)
       throw ELogFileError(messages::Format(messages::kLogFileInUse, {PathText(Path)}));
-    throw ELogFileError(messages::Format(messages::kLogFileCreate, {PathText(Path), ErrorText(Code)}));
+    throw ELogFileError(messages::Format(messages::kLogFileCreate, {PathText(Path), ErrorText(static_cast<int>(Code))}));
   }
 }
 

@@ -1,6 +1,8 @@
 #include "platform/TcpClient.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <string>
 
 #ifdef _WIN32
@@ -25,9 +27,13 @@ namespace quorvel::platform {
 namespace {
 
 constexpr int kConnectTimeoutMs = 10000;
+// One send() or recv() moves at most this many bytes: Winsock takes the length as an int.
+constexpr std::size_t kMaxIoLength = std::numeric_limits<int>::max();
 
 #ifdef _WIN32
 using NativeSocket = SOCKET;
+using IoLength = int;
+using AddressLength = int;
 constexpr NativeSocket kNoSocket = INVALID_SOCKET;
 int LastSocketError() { return WSAGetLastError(); }
 bool Interrupted(int) { return false; }
@@ -36,7 +42,8 @@ int PollSockets(pollfd* Fds, int Timeout) { return WSAPoll(Fds, 1, Timeout); }
 void CloseSocket(NativeSocket S) { closesocket(S); }
 void SetNonBlocking(NativeSocket S, bool On) {
   u_long Mode = On ? 1 : 0;
-  ioctlsocket(S, FIONBIO, &Mode);
+  // FIONBIO has its top bit set; ioctlsocket takes the code as a long with the same bits.
+  ioctlsocket(S, static_cast<long>(FIONBIO), &Mode);
 }
 constexpr int kSendFlags = 0;
 
@@ -49,6 +56,8 @@ struct WinsockStartup {
 void EnsureSocketsReady() { static WinsockStartup Startup; }
 #else
 using NativeSocket = int;
+using IoLength = std::size_t;
+using AddressLength = socklen_t;
 constexpr NativeSocket kNoSocket = -1;
 int LastSocketError() { return errno; }
 bool Interrupted(int Code) { return Code == EINTR; }
@@ -151,7 +160,7 @@ void TcpClient::Connect() {
     setsockopt(Candidate->Handle, SOL_SOCKET, SO_NOSIGPIPE, &One, sizeof One);
 #endif
     SetNonBlocking(Candidate->Handle, true);
-    int Result = ::connect(Candidate->Handle, Address->ai_addr, static_cast<int>(Address->ai_addrlen));
+    int Result = ::connect(Candidate->Handle, Address->ai_addr, static_cast<AddressLength>(Address->ai_addrlen));
     if (Result != 0 && WouldBlock(LastSocketError())) {
       int Events = WaitFor(Candidate->Handle, POLLOUT, kConnectTimeoutMs);
       if (Events == 0) {
@@ -183,7 +192,7 @@ bool TcpClient::PeerOpen() {
   int Events = WaitFor(socket_->Handle, POLLIN, 0);
   if (Events > 0) {
     char Byte;
-    int Received = ::recv(socket_->Handle, &Byte, 1, MSG_PEEK);
+    auto Received = ::recv(socket_->Handle, &Byte, 1, MSG_PEEK);
     if (Received == 0 || (Received < 0 && !WouldBlock(LastSocketError()) && !Interrupted(LastSocketError()))) {
       peerClosed_ = true;
       return false;
@@ -196,7 +205,8 @@ void TcpClient::Write(std::string_view Bytes) {
   namespace msg = messages;
   if (!socket_) throw EWriteError(msg::Format(msg::kWriteFailed, {msg::kNotConnected}));
   while (!Bytes.empty()) {
-    auto Sent = ::send(socket_->Handle, Bytes.data(), static_cast<int>(Bytes.size()), kSendFlags);
+    auto Sent = ::send(socket_->Handle, Bytes.data(), static_cast<IoLength>(std::min(Bytes.size(), kMaxIoLength)),
+                       kSendFlags);
     if (Sent < 0) {
       int Code = LastSocketError();
       if (Interrupted(Code)) continue;
@@ -212,7 +222,7 @@ std::size_t TcpClient::Receive(char* Into, std::size_t Size) {
   for (;;) {
     int Events = WaitFor(socket_->Handle, POLLIN, ReadTimeout());
     if (Events == 0) throw EReadTimeout(std::u16string(msg::kReadTimeout));
-    auto Received = ::recv(socket_->Handle, Into, static_cast<int>(Size), 0);
+    auto Received = ::recv(socket_->Handle, Into, static_cast<IoLength>(std::min(Size, kMaxIoLength)), 0);
     if (Received < 0 && (Interrupted(LastSocketError()) || WouldBlock(LastSocketError()))) continue;
     if (Received <= 0) {
       std::u16string Reason = Received == 0 ? std::u16string(msg::kConnectionClosed)

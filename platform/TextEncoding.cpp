@@ -62,10 +62,13 @@ std::u16string Utf16FromUtf8(std::string_view Bytes) {
   std::size_t I = 0;
   while (I < Bytes.size()) {
     unsigned char B = static_cast<unsigned char>(Bytes[I]);
-    int Extra = B < 0x80 ? 0 : (B & 0xE0) == 0xC0 ? 1 : (B & 0xF0) == 0xE0 ? 2 : (B & 0xF8) == 0xF0 ? 3 : -1;
+    // The continuation bytes the lead byte announces; kNoLead for a byte that cannot start a sequence.
+    constexpr std::size_t kNoLead = 4;
+    std::size_t Extra =
+        B < 0x80 ? 0 : (B & 0xE0) == 0xC0 ? 1 : (B & 0xF0) == 0xE0 ? 2 : (B & 0xF8) == 0xF0 ? 3 : kNoLead;
     char32_t Code = Extra == 0 ? B : Extra == 1 ? (B & 0x1F) : Extra == 2 ? (B & 0x0F) : (B & 0x07);
-    bool Valid = Extra >= 0 && I + Extra < Bytes.size();
-    for (int K = 1; Valid && K <= Extra; ++K) {
+    bool Valid = Extra != kNoLead && I + Extra < Bytes.size();
+    for (std::size_t K = 1; Valid && K <= Extra; ++K) {
       unsigned char Next = static_cast<unsigned char>(Bytes[I + K]);
       Valid = (Next & 0xC0) == 0x80;
       Code = (Code << 6) | (Next & 0x3F);

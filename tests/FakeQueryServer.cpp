@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <limits>
 #include <stdexcept>
 
 #ifdef _WIN32
@@ -25,6 +26,7 @@ namespace {
 // ---- Where Winsock and POSIX sockets differ ----
 #ifdef _WIN32
 using Native = SOCKET;
+using IoLength = int;
 constexpr int kSendFlags = 0;
 constexpr int kShutdownBoth = SD_BOTH;
 int PollOne(pollfd& Fd, int TimeoutMs) { return WSAPoll(&Fd, 1, TimeoutMs); }
@@ -39,6 +41,7 @@ void StartSockets() {
 }
 #else
 using Native = int;
+using IoLength = std::size_t;
 constexpr int kSendFlags = MSG_NOSIGNAL;
 constexpr int kShutdownBoth = SHUT_RDWR;
 int PollOne(pollfd& Fd, int TimeoutMs) { return ::poll(&Fd, 1, TimeoutMs); }
@@ -46,6 +49,8 @@ void CloseSocket(Native S) { ::close(S); }
 bool Interrupted() { return errno == EINTR; }
 void StartSockets() {}
 #endif
+// One send() moves at most this many bytes: Winsock takes the length as an int.
+constexpr std::size_t kMaxSendLength = std::numeric_limits<int>::max();
 // ----
 
 }  // namespace
@@ -227,7 +232,8 @@ void FakeQueryServer::Answer(SocketHandle Connection, const std::string& Line, b
 
 void FakeQueryServer::SendAll(SocketHandle Connection, std::string_view Bytes) {
   while (!Bytes.empty()) {
-    auto Sent = ::send(Connection, Bytes.data(), static_cast<int>(Bytes.size()), kSendFlags);
+    auto Sent =
+        ::send(Connection, Bytes.data(), static_cast<IoLength>(std::min(Bytes.size(), kMaxSendLength)), kSendFlags);
     if (Sent < 0 && Interrupted()) continue;
     if (Sent <= 0) return;
     Bytes.remove_prefix(static_cast<std::size_t>(Sent));

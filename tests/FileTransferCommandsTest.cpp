@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"RenameToChannelNoPassword",
                  [](TQuorvelTS3& C) { C.FtRenameFileToChannelNoPassword(4, 5, u"/a", u"/b"); },
                  "ftrenamefile cid=4 cpw= tcid=5 tcpw= oldname=\\/a newname=\\/b"}),
-    [](const auto& Info) { return Info.param.Name; });
+    [](const auto& ParamInfo) { return ParamInfo.param.Name; });
 
 // ---- The records read ----
 
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Untouched(Filled<TFtGetFileListResponse>([](auto& R) { R.path = u"old"; }),
                            [](TQuorvelTS3& C, TFtGetFileListResponse& R) { C.FtGetFileListNoPassword(2, u"/", R); }),
                  "ftgetfilelist cid=2 cpw= path=\\/", kFileNotFound}),
-    [](const auto& Info) { return Info.param.Name; });
+    [](const auto& ParamInfo) { return ParamInfo.param.Name; });
 
 TEST_F(FileTransferCommandsTest, FtListReadsEveryTransferAndAMissingStatusGives255) {
   Server.Expect("ftlist",
@@ -360,8 +360,8 @@ TEST_F(SecretLogTest, KeysAndTransferKeysAreMaskedWhileTheRecordsGetThem) {
   const std::string DownloadReply =
       Reply({"clientftfid=2 serverftfid=7 ftkey=Lk2\\/Hj1 port=30033 size=10", "error id=0 msg=ok"});
   TPrivilegeKeyAddResponse Key;
-  TFtInitUploadResponse Upload;
-  TFtInitDownloadResponse Download;
+  TFtInitUploadResponse UploadRecord;
+  TFtInitDownloadResponse DownloadRecord;
   {
     TQuorvelTS3 Client(u"127.0.0.1", Server.Port(), true);
     Server.Expect("privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0", KeyReply, Fault::ByteByByte);
@@ -370,13 +370,13 @@ TEST_F(SecretLogTest, KeysAndTransferKeysAreMaskedWhileTheRecordsGetThem) {
     Client.PrivilegeKeyUse(Key.token);
     Server.Expect("ftinitupload clientftfid=1 name=a cid=5 cpw=secret size=1 overwrite=0 resume=0", UploadReply,
                   Fault::ByteByByte);
-    Client.FtInitUpload(1, u"a", 5, u"secret", 1, false, false, Upload);
+    Client.FtInitUpload(1, u"a", 5, u"secret", 1, false, false, UploadRecord);
     Server.Expect("ftinitdownload clientftfid=2 name=a cid=5 cpw= seekpos=0", DownloadReply);
-    Client.FtInitDownloadNoPassword(2, u"a", 5, 0, Download);
+    Client.FtInitDownloadNoPassword(2, u"a", 5, 0, DownloadRecord);
   }
   EXPECT_EQ(Key.token, u"1ayoQOxG8r5Re78zgChvLYBWWaFWCoty0Uh+pUFk");
-  EXPECT_EQ(Upload.ftkey, u"Xc6M6iPyUeovzyj9");
-  EXPECT_EQ(Download.ftkey, u"Lk2/Hj1");
+  EXPECT_EQ(UploadRecord.ftkey, u"Xc6M6iPyUeovzyj9");
+  EXPECT_EQ(DownloadRecord.ftkey, u"Lk2/Hj1");
   // Sent lines and received lines alike, the transfer's password too.
   std::string Expected = "privilegekeyadd tokentype=0 tokenid1=6 tokenid2=0\n\r";
   Expected += "token=********\n\r" + kOk;

@@ -229,15 +229,15 @@ class PacingTest : public QueryTest {
     QueryTest::SetUp();
     Server.OnLine = [this](const std::string&) {
       std::lock_guard Lock(Mutex);
-      Times.push_back(Clock::now());
+      Arrivals.push_back(Clock::now());
     };
   }
   std::vector<Clock::time_point> ArrivalTimes() {
     std::lock_guard Lock(Mutex);
-    return Times;
+    return Arrivals;
   }
   std::mutex Mutex;
-  std::vector<Clock::time_point> Times;
+  std::vector<Clock::time_point> Arrivals;
 };
 
 // Line i and line i+N arrive at least a window apart, less a tenth for the time
