@@ -67,7 +67,7 @@ bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& P
   ::close(Report[1]);
   std::string Text;
   char Buffer[128];
-  for (ssize_t Got; Error == 0 && (Got = ::read(Report[0], Buffer, sizeof Buffer)) > 0;) Text.append(Buffer, Got);
+  for (ssize_t Got; Error == 0 && (Got = ::read(Report[0], Buffer, sizeof Buffer)) > 0;) Text.append(Buffer, static_cast<std::size_t>(Got));
   ::close(Report[0]);
   if (Error != 0) return false;
   int Status = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ClientListReply.h"
 #include "query/QuorvelTS3A.h"
 #include "tests/FakeQueryServer.h"
 #include "tests/SshServer.h"
@@ -15,18 +16,6 @@ namespace {
 
 using quorvel::testing::FakeQueryServer;
 using quorvel::testing::SshServer;
-
-std::string ClientListReply(std::int64_t Clients) {
-  std::string Data;
-  Data.reserve(static_cast<std::size_t>(Clients) * 84);
-  for (std::int64_t I = 0; I < Clients; ++I) {
-    if (I > 0) Data += '|';
-    std::string Id = std::to_string(I + 1);
-    Data += "clid=" + Id + " cid=" + std::to_string(I % 97 + 1) + " client_database_id=" + std::to_string(I + 1000) +
-            " client_nickname=J\xC3\xBCrgen\\s#" + Id + " client_type=0";
-  }
-  return quorvel::testing::Reply({Data, "error id=0 msg=ok"});
-}
 
 void ListClients(benchmark::State& State, FakeQueryServer& Server, TQuorvelTS3& Client, const std::string& Reply) {
   for (auto _ : State) {
@@ -37,19 +26,19 @@ void ListClients(benchmark::State& State, FakeQueryServer& Server, TQuorvelTS3& 
     Client.ClientList(false, false, false, false, false, false, false, false, false, false, Response);
     if (Response.clid.size() != static_cast<std::size_t>(State.range(0))) State.SkipWithError("clients missing");
   }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Reply.size()));
+  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Reply.size()));
   State.counters["reply_MB"] = static_cast<double>(Reply.size()) / 1e6;
 }
 
 void BM_ClientListOverTcp(benchmark::State& State) {
-  const std::string Reply = ClientListReply(State.range(0));
+  const std::string Reply = quorvel::bench::ClientListReply(State.range(0));
   FakeQueryServer Server;
   TQuorvelTS3 Client(u"127.0.0.1", Server.Port(), false);
   ListClients(State, Server, Client, Reply);
 }
 
 void BM_ClientListOverSsh(benchmark::State& State) {
-  const std::string Reply = ClientListReply(State.range(0));
+  const std::string Reply = quorvel::bench::ClientListReply(State.range(0));
   FakeQueryServer Server;
   SshServer Sshd(Server.Port());
   if (!Sshd.Running()) {
