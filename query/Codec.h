@@ -25,6 +25,9 @@ QUORVEL_API double ParseDecimal(std::u16string_view Text);
 
 namespace quorvel::codec {
 
+// LF CR: how the query protocol ends its lines, in both directions.
+inline constexpr std::string_view kLineEnd = "\n\r";
+
 // Raw reply bytes to UTF-16: one-, two- and three-byte forms without validation
 // (a lead byte at the very end gives nothing), four-byte forms as surrogate pairs.
 // Characters below 0x80 come only from bytes below 0x80, so broken or hostile

@@ -19,12 +19,6 @@
 using quorvel::platform::ByteStream;
 using quorvel::platform::TcpClient;
 
-namespace {
-
-constexpr std::string_view kLineEnd = "\n\r";   // LF CR, as the query protocol ends its lines
-
-}  // namespace
-
 TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog)
     : TQuorvelTS3([Host, Port]() -> std::unique_ptr<ByteStream> { return TcpClient::Open(Host, Port); }, UseLog) {}
 
@@ -63,7 +57,7 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   FLastCommand = Command.substr(0, Command.find(u' '));
 
   std::string Wire = quorvel::platform::Utf8FromUtf16(Command);
-  if (AppendLineEnd) Wire += kLineEnd;
+  if (AppendLineEnd) Wire += quorvel::codec::kLineEnd;
   // The wait cursor goes up before the line leaves, so it shows for the whole wait.
   const bool ShowCursor = WaitForReply && FWaitCursor != 0;
   if (ShowCursor) quorvel::platform::Screen::SetCursor(FWaitCursor);
@@ -138,13 +132,12 @@ void TQuorvelTS3::CloseConnection() {
 }
 
 void TQuorvelTS3::Reconnect() {
-  FReader.Clear();
+  const int Timeout = FClient->ReadTimeout();
+  CloseConnection();
   FLines.clear();
   FBuffer.clear();
   FNotifications.clear();
   FBusy = false;
-  const int Timeout = FClient->ReadTimeout();
-  FClient->Close();
   if (!FOpenClient) throw EConnectError(std::u16string(quorvel::platform::messages::kNotConnected));
   FClient = FOpenClient();
   FClient->SetReadTimeout(Timeout);

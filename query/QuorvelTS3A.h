@@ -924,7 +924,8 @@ class QUORVEL_API TQuorvelTS3 {
   void WriteLine(const std::string& Wire);
   // Seconds to wait when the last reply is a flood refusal (error 524), else 0.
   int FloodWaitSeconds();
-  // Closes the connection after a failure: later commands raise at once.
+  // Closes the connection (after a failure, or to open it anew) and drops the
+  // bytes of any reply not yet taken: later commands raise at once.
   void CloseConnection();
   // Decodes for the reader through the virtual DecodeUtf8.
   quorvel::ReplyReader::Decoder ReplyDecoder();

@@ -7,12 +7,6 @@
 
 namespace quorvel {
 
-namespace {
-
-constexpr std::string_view kLineEnd = "\n\r";  // LF CR, as the query protocol ends its lines
-
-}  // namespace
-
 ReplyReader::ReplyReader() : ReplyReader([](const std::string& Raw) { return codec::DecodeUtf8(Raw); }) {}
 
 ReplyReader::ReplyReader(Decoder Decode) : decode_(std::move(Decode)) {}
@@ -30,7 +24,7 @@ void ReplyReader::Scan() {
   for (;;) {
     // The last byte scanned may be the LF of a line end whose CR comes now.
     std::size_t From = scanned_ > lineStart_ ? scanned_ - 1 : lineStart_;
-    std::size_t End = bytes_.find(kLineEnd, From);
+    std::size_t End = bytes_.find(codec::kLineEnd, From);
     if (End == std::string::npos) {
       scanned_ = bytes_.size();
       return;
@@ -38,12 +32,12 @@ void ReplyReader::Scan() {
     std::string_view Line = std::string_view(bytes_).substr(lineStart_, End - lineStart_);
     if (IsNotification(Line)) {
       notifications_.push_back(decode_(std::string(Line)));
-      bytes_.erase(lineStart_, End + kLineEnd.size() - lineStart_);
+      bytes_.erase(lineStart_, End + codec::kLineEnd.size() - lineStart_);
       scanned_ = lineStart_;
       continue;
     }
     if (lineStart_ == replyStart_ ? Line.starts_with("error ") : Line.starts_with("error")) errorLineSeen_ = true;
-    lineStart_ = scanned_ = End + kLineEnd.size();
+    lineStart_ = scanned_ = End + codec::kLineEnd.size();
     if (errorLineSeen_) {
       ends_.push_back(lineStart_);
       replyStart_ = lineStart_;

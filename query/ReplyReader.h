@@ -37,8 +37,8 @@ class ReplyReader {
   bool HasReply() const { return !ends_.empty(); }
 
   // Takes the oldest complete reply out of the reader: its raw bytes into Raw and
-  // its decoded lines into Lines (whose storage is reused). False, with both untouched, when the bytes fed
-  // so far complete no reply.
+  // its decoded lines into Lines (whose storage is reused). False, with both
+  // untouched, when the bytes fed so far complete no reply.
   bool Next(std::string& Raw, std::vector<std::u16string>& Lines);
 
   // Takes the oldest notification out of the reader: its line, decoded, without

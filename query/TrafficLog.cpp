@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "query/Codec.h"
+
 namespace quorvel {
 
 namespace {
@@ -45,10 +47,11 @@ void TTrafficLog::Received(std::string_view Bytes) {
   std::size_t SearchFrom = pending_.empty() ? 0 : pending_.size() - 1;
   pending_ += Bytes;
   std::size_t LineStart = 0;
-  for (std::size_t End = pending_.find("\n\r", SearchFrom); End != std::string::npos;
-       End = pending_.find("\n\r", LineStart)) {
-    file_.Write(MaskSecrets(std::string_view(pending_).substr(LineStart, End + 2 - LineStart)));
-    LineStart = End + 2;
+  for (std::size_t End = pending_.find(codec::kLineEnd, SearchFrom); End != std::string::npos;
+       End = pending_.find(codec::kLineEnd, LineStart)) {
+    const std::size_t Next = End + codec::kLineEnd.size();
+    file_.Write(MaskSecrets(std::string_view(pending_).substr(LineStart, Next - LineStart)));
+    LineStart = Next;
   }
   pending_.erase(0, LineStart);
 }
