@@ -119,6 +119,8 @@ TEST_F(QueryTest, WaitingSendsKeepAlivesOnTheInterval) {
   Client->FKeepAliveInterval = 100;
   TNotification Notification;
   EXPECT_FALSE(Client->WaitForNotification(550, Notification));
+  // The wait has sent them; the server may still be reading the last ones.
+  EXPECT_TRUE(Server.WaitForLines(3));
   const std::vector<std::string> Lines = Server.Lines();
   EXPECT_GE(Lines.size(), 3u);
   for (const std::string& Line : Lines) EXPECT_EQ(Line, "");
