@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quorvel::testing {
@@ -52,6 +53,9 @@ class FakeQueryServer {
   // Cut, when given, is where StallMidReply and CloseMidReply cut the reply.
   static constexpr std::size_t kHalf = static_cast<std::size_t>(-1);
   void Expect(std::string Line, std::string Reply, Fault How = Fault::None, std::size_t Cut = kHalf);
+  // Answers Line with Reply whenever it arrives while the script's next step is
+  // another line, as often as it comes (a keep-alive command, say).
+  void AnswerAlways(std::string Line, std::string Reply);
   // Sends bytes on the open connection now, unasked.
   void Push(std::string Bytes);
   // Closes the open connection.
@@ -98,6 +102,7 @@ class FakeQueryServer {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::deque<Step> script_;
+  std::vector<std::pair<std::string, std::string>> standing_;
   std::string received_;
   std::vector<std::string> lines_;
   std::thread thread_;
