@@ -49,8 +49,10 @@ class QUORVEL_API TEventDispatcher {
   template <class Event, std::size_t I = 0>
   static constexpr std::size_t IndexOf() {
     static_assert(I < std::variant_size_v<TEvent>, "not an event of TEvent");
-    if constexpr (std::is_same_v<std::variant_alternative_t<I, TEvent>, Event>) return I;
-    else return IndexOf<Event, I + 1>();
+    if constexpr (std::is_same_v<std::variant_alternative_t<I, TEvent>, Event>)
+      return I;
+    else
+      return IndexOf<Event, I + 1>();
   }
   void Handle(const TNotification& Notification);
 

@@ -52,8 +52,10 @@ template <class Record, class Rows>
 Record ReadEntry(TQuorvelTS3& Client, std::u16string_view First, std::u16string_view Entry, const Rows& Table) {
   Record Event;
   for (const TEventField<Record>& Field : Table) {
-    if (codec::FindValue(Field.Key, Entry)) Field.Read(Client, Field.Key, Entry, Event);
-    else if (codec::FindValue(Field.Key, First)) Field.Read(Client, Field.Key, First, Event);
+    if (codec::FindValue(Field.Key, Entry))
+      Field.Read(Client, Field.Key, Entry, Event);
+    else if (codec::FindValue(Field.Key, First))
+      Field.Read(Client, Field.Key, First, Event);
   }
   return Event;
 }
@@ -61,7 +63,8 @@ Record ReadEntry(TQuorvelTS3& Client, std::u16string_view First, std::u16string_
 template <const auto& Table>
 void ReadAll(TQuorvelTS3& Client, const std::vector<std::u16string_view>& Entries, std::vector<TEvent>& Events) {
   using Record = typename std::remove_cvref_t<decltype(Table[0])>::RecordType;
-  for (std::u16string_view Entry : Entries) Events.emplace_back(ReadEntry<Record>(Client, Entries.front(), Entry, Table));
+  for (std::u16string_view Entry : Entries)
+    Events.emplace_back(ReadEntry<Record>(Client, Entries.front(), Entry, Table));
 }
 
 const TEventField<TClientEnterViewEvent> kClientEnterViewEventFields[] = {

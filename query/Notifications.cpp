@@ -104,7 +104,9 @@ void TQuorvelTS3::ReconnectByItself() {
     }
     Delay = Delay > FReconnectMaxDelayMs / 2 ? FReconnectMaxDelayMs : Delay * 2;
   }
-  RestoreSession();
+  // Before what the new connection brings, so that a bot sees the two apart.
+  SyncNotificationQueue();
   FReader.QueueNotification(u"quorvelreconnected");
   SyncNotificationQueue();
+  RestoreSession();
 }

@@ -120,6 +120,8 @@ void TQuorvelTS3::ReceivePiece() {
   std::string_view Available = FClient->WaitForBytes();
   std::size_t Cr = Available.find('\r');
   std::string_view Piece = Available.substr(0, Cr == std::string_view::npos ? Available.size() : Cr + 1);
+  // The owner may have changed the queue's bounds since the last piece.
+  SyncNotificationQueue();
   FReader.Feed(Piece);
   if (FLog) FLog->Received(Piece);
   FClient->Consume(Piece.size());

@@ -37,8 +37,10 @@ void ReplyReader::Scan() {
     }
     std::string_view Line = std::string_view(bytes_).substr(lineStart_, End - lineStart_);
     if (skipping_ || IsNotification(Line)) {
-      if (skipping_ || Line.size() > kLongestNotification) ++dropped_;
-      else Queue(decode_(std::string(Line)), Line.size());
+      if (skipping_ || Line.size() > kLongestNotification)
+        ++dropped_;
+      else
+        Queue(decode_(std::string(Line)), Line.size());
       skipping_ = false;
       bytes_.erase(lineStart_, End + codec::kLineEnd.size() - lineStart_);
       scanned_ = lineStart_;
@@ -85,8 +87,7 @@ void ReplyReader::Queue(std::u16string Line, std::size_t Bytes) {
     ++dropped_;
     return;
   }
-  while (!notifications_.empty() &&
-         (notifications_.size() >= countLimit_ || queuedBytes_ + Bytes > byteLimit_)) {
+  while (!notifications_.empty() && (notifications_.size() >= countLimit_ || queuedBytes_ + Bytes > byteLimit_)) {
     queuedBytes_ -= notifications_.front().Bytes;
     notifications_.pop_front();
     ++dropped_;

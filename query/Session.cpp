@@ -48,7 +48,12 @@ void TQuorvelTS3::Reconnect() {
 
 void TQuorvelTS3::RestoreSession() {
   if (!Remembering()) return;
-  FReplaying = true;
+  // Whatever a step raises, the steps that follow are not remembered anew.
+  struct TReplaying {
+    bool& Flag;
+    explicit TReplaying(bool& F) : Flag(F) { Flag = true; }
+    ~TReplaying() { Flag = false; }
+  } Replaying(FReplaying);
   try {
     const TSession& S = FSession;
     if (S.ApiKey) Auth(*S.ApiKey);
@@ -59,12 +64,11 @@ void TQuorvelTS3::RestoreSession() {
     if (S.Nickname) ClientUpdate(u"client_nickname", *S.Nickname);
     for (const auto& [Event, Id] : S.ServerEvents) ServerNotifyRegister(Event, Id);
     for (const auto& [Schandlerid, Event] : S.ClientEvents) ClientNotifyRegister(Schandlerid, Event);
-  } catch (...) {
+  } catch (const TTS3Error&) {
     // A step refused once (a changed password, a server gone) would be refused on
-    // every later connection too.
-    FReplaying = false;
+    // every later connection too. A connection lost during the replay keeps the
+    // session for the next one.
     ForgetSession();
     throw;
   }
-  FReplaying = false;
 }

@@ -124,9 +124,9 @@ void FakeQueryServer::AnswerAlways(std::string Line, std::string Reply) {
   standing_.emplace_back(std::move(Line), std::move(Reply));
 }
 
-void FakeQueryServer::Push(std::string Bytes) {
+bool FakeQueryServer::Push(std::string Bytes) {
   SocketHandle Connection = connection_;
-  if (Connection != kNoSocket) SendAll(Connection, Bytes);
+  return Connection != kNoSocket && SendAll(Connection, Bytes);
 }
 
 void FakeQueryServer::Drop() {
@@ -243,14 +243,15 @@ void FakeQueryServer::Answer(SocketHandle Connection, const std::string& Line, b
   }
 }
 
-void FakeQueryServer::SendAll(SocketHandle Connection, std::string_view Bytes) {
+bool FakeQueryServer::SendAll(SocketHandle Connection, std::string_view Bytes) {
   while (!Bytes.empty()) {
     auto Sent =
         ::send(Connection, Bytes.data(), static_cast<IoLength>(std::min(Bytes.size(), kMaxSendLength)), kSendFlags);
     if (Sent < 0 && Interrupted()) continue;
-    if (Sent <= 0) return;
+    if (Sent <= 0) return false;
     Bytes.remove_prefix(static_cast<std::size_t>(Sent));
   }
+  return true;
 }
 
 }  // namespace quorvel::testing

@@ -56,8 +56,9 @@ class FakeQueryServer {
   // Answers Line with Reply whenever it arrives while the script's next step is
   // another line, as often as it comes (a keep-alive command, say).
   void AnswerAlways(std::string Line, std::string Reply);
-  // Sends bytes on the open connection now, unasked.
-  void Push(std::string Bytes);
+  // Sends bytes on the open connection now, unasked; false when there is none or
+  // the bytes could not all be sent.
+  bool Push(std::string Bytes);
   // Closes the open connection.
   void Drop();
 
@@ -92,7 +93,7 @@ class FakeQueryServer {
   void Run();
   void Serve(SocketHandle Connection);
   void Answer(SocketHandle Connection, const std::string& Line, bool& Open);
-  void SendAll(SocketHandle Connection, std::string_view Bytes);
+  bool SendAll(SocketHandle Connection, std::string_view Bytes);
 
   std::string greeting_;
   SocketHandle listener_ = kNoSocket;

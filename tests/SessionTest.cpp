@@ -76,6 +76,8 @@ TEST_F(SessionTest, AWrongPasswordOnReplayRaisesAndIsNotTriedAgain) {
   Server.Drop();
   TNotification Notification;
   EXPECT_THROW(Client->WaitForNotification(5000, Notification), TTS3Error);
+  ASSERT_TRUE(Client->WaitForNotification(100, Notification));
+  EXPECT_EQ(Notification.Name, u"quorvelreconnected");
   EXPECT_FALSE(Client->WaitForNotification(100, Notification));
   // The session is forgotten: an explicit reconnect replays nothing.
   Client->Reconnect();
