@@ -1,4 +1,5 @@
 // Login, logout, server selection, version and who-am-I.
+#include "platform/WipeText.h"
 #include "query/CommandLine.h"
 #include "query/QuorvelTS3A.h"
 #include "query/RecordReader.h"
@@ -29,20 +30,32 @@ const quorvel::TField<TWhoAmIResponse> kWhoAmIFields[] = {
 
 void TQuorvelTS3::Quit() {
   // The session is over either way: nothing is awaited and nothing is reported.
+  // The answer would otherwise be read as the next command's reply.
   try {
     if (!FClient->Connected()) return;
     SendCommand(u"quit", false, true);
   } catch (...) {
   }
+  CloseConnection();
+  FQuit = true;
 }
 
 void TQuorvelTS3::Login(const std::u16string& LoginName, const std::u16string& Password) {
   Execute(quorvel::TCommandLine(*this, u"login")
               .Param(u"client_login_name", LoginName)
               .Param(u"client_login_password", Password));
+  if (!Remembering()) return;
+  quorvel::platform::WipeText(FSession.Password);
+  FSession.LoginName = LoginName;
+  FSession.Password = Password;
 }
 
-void TQuorvelTS3::Logout() { Execute(u"logout"); }
+void TQuorvelTS3::Logout() {
+  Execute(u"logout");
+  if (!Remembering()) return;
+  FSession.LoginName.reset();
+  quorvel::platform::WipeText(FSession.Password);
+}
 
 void TQuorvelTS3::Version(TVersionResponse& Response) {
   // The fields are read before the reply is checked.
@@ -54,10 +67,18 @@ void TQuorvelTS3::Version(TVersionResponse& Response) {
 
 void TQuorvelTS3::Use(std::int64_t Sid, bool Virtual) {
   Execute(quorvel::TCommandLine(*this, u"use").Param(u"sid", Sid).Append(u" -virtual", Virtual));
+  if (!Remembering()) return;
+  FSession.Sid = Sid;
+  FSession.Port.reset();
+  FSession.Virtual = Virtual;
 }
 
 void TQuorvelTS3::UseByPort(std::uint16_t Port, bool Virtual) {
   Execute(quorvel::TCommandLine(*this, u"use").Param(u"port", Port).Append(u" -virtual", Virtual));
+  if (!Remembering()) return;
+  FSession.Port = Port;
+  FSession.Sid.reset();
+  FSession.Virtual = Virtual;
 }
 
 void TQuorvelTS3::WhoAmI(TWhoAmIResponse& Response) {

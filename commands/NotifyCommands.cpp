@@ -9,15 +9,23 @@ void TQuorvelTS3::ServerNotifyRegister(const std::u16string& Event, std::int64_t
   Execute(quorvel::TCommandLine(*this, u"servernotifyregister")
               .Param(u"event", Event)
               .ParamIf(Event == u"channel", u"id", Id));
+  if (Remembering()) FSession.ServerEvents.emplace_back(Event, Id);
 }
 
-void TQuorvelTS3::ServerNotifyUnregister() { Execute(u"servernotifyunregister"); }
+void TQuorvelTS3::ServerNotifyUnregister() {
+  Execute(u"servernotifyunregister");
+  if (Remembering()) FSession.ServerEvents.clear();
+}
 
 void TQuorvelTS3::ClientNotifyRegister(std::int64_t Schandlerid, const std::u16string& Event) {
   Execute(quorvel::TCommandLine(*this, u"clientnotifyregister").Param(u"schandlerid", Schandlerid).Param(u"event", Event));
+  if (Remembering()) FSession.ClientEvents.emplace_back(Schandlerid, Event);
 }
 
-void TQuorvelTS3::ClientNotifyUnregister() { Execute(u"clientnotifyunregister"); }
+void TQuorvelTS3::ClientNotifyUnregister() {
+  Execute(u"clientnotifyunregister");
+  if (Remembering()) FSession.ClientEvents.clear();
+}
 
 void TQuorvelTS3::UseServerFloodLimit() {
   TInstanceInfoResponse Instance;

@@ -1,7 +1,9 @@
 // Server notifications: taken out of the reply stream by the reply reader, kept
-// in a bounded queue in arrival order, and handed out while waiting on the
-// connection.
+// in its bounded queue in arrival order, and handed out while waiting on the
+// connection; the keep-alive sent while waiting; connecting again by itself.
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "query/QuorvelTS3A.h"
 
@@ -15,48 +17,50 @@ int MillisecondsUntil(Clock::time_point Now, Clock::time_point Then) {
   return Left < 1 ? 1 : static_cast<int>(Left);
 }
 
+// Both query interfaces answer it, and servers count it as activity.
+constexpr std::string_view kKeepAliveLine = "whoami\n\r";
+
 }  // namespace
 
-void TQuorvelTS3::QueueNotifications() {
-  for (std::u16string Line; FReader.NextNotification(Line);) {
-    if (FNotificationLimit == 0) {
-      ++FDroppedNotifications;
-      continue;
-    }
-    while (FNotifications.size() >= FNotificationLimit) {
-      FNotifications.pop_front();
-      ++FDroppedNotifications;
-    }
-    std::u16string Name = Line.substr(0, Line.find(u' '));
-    FNotifications.push_back({std::move(Name), std::move(Line)});
-  }
+void TQuorvelTS3::SyncNotificationQueue() {
+  FReader.LimitNotifications(FNotificationLimit, FNotificationBytes);
+  FDroppedNotifications += FReader.TakeDroppedNotifications();
+}
+
+void TQuorvelTS3::DropUnwantedReplies() {
+  std::string Raw;
+  std::vector<std::u16string> Lines;
+  for (; FRepliesToDrop > 0 && FReader.HasReply(); --FRepliesToDrop) FReader.Next(Raw, Lines);
 }
 
 bool TQuorvelTS3::WaitForNotification(std::int32_t Timeout, TNotification& Notification) {
   const auto Start = Clock::now();
   const auto Deadline = Start + std::chrono::milliseconds(Timeout);
   for (;;) {
-    if (!FNotifications.empty()) {
-      Notification = std::move(FNotifications.front());
-      FNotifications.pop_front();
+    if (std::u16string Line; FReader.NextNotification(Line)) {
+      Notification.Name = Line.substr(0, Line.find(u' '));
+      Notification.Line = std::move(Line);
       return true;
     }
     const auto Now = Clock::now();
     if (Timeout > 0 && Now >= Deadline) return false;
     if (!FClient->Connected()) {
       CloseConnection();
-      throw TTimeoutError();
+      if (!ReconnectsByItself()) throw TTimeoutError();
+      ReconnectByItself();
+      continue;
     }
-    // Servers drop query clients that stay silent too long.
+    // Servers drop query clients that send no command for too long.
     auto Until = Timeout > 0 ? Deadline : Clock::time_point::max();
     if (FKeepAliveInterval > 0) {
       const auto KeepAliveDue = FLastSent + std::chrono::milliseconds(FKeepAliveInterval);
       if (Now >= KeepAliveDue) {
         try {
-          KeepAlive();
+          WriteLine(std::string(kKeepAliveLine));
+          ++FRepliesToDrop;
         } catch (const EWriteError&) {
           CloseConnection();
-          throw TTimeoutError();
+          if (!ReconnectsByItself()) throw TTimeoutError();
         }
         continue;
       }
@@ -71,10 +75,38 @@ bool TQuorvelTS3::WaitForNotification(std::int32_t Timeout, TNotification& Notif
     } catch (...) {
       FClient->SetReadTimeout(Saved);
       CloseConnection();
-      throw TTimeoutError();
+      if (!ReconnectsByItself()) throw TTimeoutError();
+      continue;
     }
     FClient->SetReadTimeout(Saved);
   }
 }
 
-std::size_t TQuorvelTS3::PendingNotifications() { return FNotifications.size(); }
+std::size_t TQuorvelTS3::PendingNotifications() { return FReader.PendingNotifications(); }
+
+void TQuorvelTS3::SetAutoReconnect(std::int32_t Attempts, std::int32_t FirstDelayMs, std::int32_t MaxDelayMs) {
+  FReconnectAttempts = std::max(Attempts, 0);
+  FReconnectFirstDelayMs = std::max(FirstDelayMs, 0);
+  FReconnectMaxDelayMs = std::max(MaxDelayMs, FReconnectFirstDelayMs);
+}
+
+bool TQuorvelTS3::ReconnectsByItself() const { return FReconnectAttempts > 0 && !FQuit && !FReplaying && FOpenClient; }
+
+void TQuorvelTS3::ReconnectByItself() {
+  std::int32_t Delay = FReconnectFirstDelayMs;
+  for (std::int32_t Attempt = 1;; ++Attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Delay));
+    try {
+      OpenAgain();
+      break;
+    } catch (const EConnectError&) {
+      if (Attempt >= FReconnectAttempts) throw;
+    }
+    Delay = Delay > FReconnectMaxDelayMs / 2 ? FReconnectMaxDelayMs : Delay * 2;
+  }
+  // Before what the new connection brings, so that a bot sees the two apart.
+  SyncNotificationQueue();
+  FReader.QueueNotification(u"quorvelreconnected");
+  SyncNotificationQueue();
+  RestoreSession();
+}

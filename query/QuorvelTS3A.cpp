@@ -37,7 +37,7 @@ TQuorvelTS3::TQuorvelTS3(std::unique_ptr<ByteStream> Client) : FClient(std::move
   SetTimeout(kStandardTimeoutMs);
 }
 
-TQuorvelTS3::~TQuorvelTS3() = default;
+TQuorvelTS3::~TQuorvelTS3() { ForgetSession(); }
 
 void TQuorvelTS3::Release() { delete this; }
 
@@ -45,6 +45,10 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   // A line break would make a second command of the rest of the text.
   if (Command.find_first_of(u"\r\n") != std::u16string::npos)
     throw EInvalidCommand(std::u16string(quorvel::messages::kLineBreakInCommand));
+  if (!FClient->Connected() && ReconnectsByItself()) {
+    CloseConnection();
+    ReconnectByItself();
+  }
   if (!FClient->Connected()) {
     // Waiting would only find the previous reply; a command that sends no reply
     // has nothing to report.
@@ -63,6 +67,7 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   if (ShowCursor) quorvel::platform::Screen::SetCursor(FWaitCursor);
   try {
     WriteLine(Wire);
+    if (!WaitForReply && AppendLineEnd && !Command.empty()) ++FRepliesToDrop;
     if (WaitForReply) {
       ReadResponse();
       if (int Seconds = FloodWaitSeconds()) {
@@ -115,32 +120,24 @@ void TQuorvelTS3::ReceivePiece() {
   std::string_view Available = FClient->WaitForBytes();
   std::size_t Cr = Available.find('\r');
   std::string_view Piece = Available.substr(0, Cr == std::string_view::npos ? Available.size() : Cr + 1);
+  // The owner may have changed the queue's bounds since the last piece.
+  SyncNotificationQueue();
   FReader.Feed(Piece);
   if (FLog) FLog->Received(Piece);
   FClient->Consume(Piece.size());
-  QueueNotifications();
+  SyncNotificationQueue();
+  DropUnwantedReplies();
 }
 
 void TQuorvelTS3::CloseConnection() {
   FClient->Close();
   FReader.Clear();
+  FRepliesToDrop = 0;
   // A log that cannot take the rest changes nothing about the failure.
   try {
     if (FLog) FLog->Flush();
   } catch (const Exception&) {
   }
-}
-
-void TQuorvelTS3::Reconnect() {
-  const int Timeout = FClient->ReadTimeout();
-  CloseConnection();
-  FLines.clear();
-  FBuffer.clear();
-  FNotifications.clear();
-  FBusy = false;
-  if (!FOpenClient) throw EConnectError(std::u16string(quorvel::platform::messages::kNotConnected));
-  FClient = FOpenClient();
-  FClient->SetReadTimeout(Timeout);
 }
 
 quorvel::ReplyReader::Decoder TQuorvelTS3::ReplyDecoder() {

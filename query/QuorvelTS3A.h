@@ -18,7 +18,9 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ByteStream.h"
@@ -69,7 +71,13 @@ class QUORVEL_API TQuorvelTS3 {
   // ms without a line sent after which WaitForNotification sends KeepAlive; 0 or less: never
   std::int32_t FKeepAliveInterval = 240000;
   std::size_t FNotificationLimit = 10000;  // notifications queued at most; a new one beyond drops the oldest
-  std::uint64_t FDroppedNotifications = 0;  // notifications the full queue dropped since construction
+  std::size_t FNotificationBytes = std::size_t{16} << 20;  // bytes of queued notifications at most, the same way
+  // notifications dropped since construction: by the full queue, and every line
+  // longer than 1 MiB
+  std::uint64_t FDroppedNotifications = 0;
+  // Remember the session steps (login, server selection, nickname, registrations)
+  // and replay them when the connection is opened again. Off: no password is kept.
+  bool FRestoreSession = true;
 
   // The read timeout a connection starts with, and the one the snapshot commands
   // leave behind, in ms.
@@ -87,7 +95,9 @@ class QUORVEL_API TQuorvelTS3 {
   /// WaitForReply, waits until the complete reply is in FLines.
   /// Throws EInvalidCommand for a command that holds LF or CR, TTimeoutError when
   /// the reply does not come or the connection is gone, EWriteError when the
-  /// write fails. Without WaitForReply, a closed connection is silently skipped.
+  /// write fails. Without WaitForReply, a closed connection is silently skipped
+  /// and the reply of a non-empty line is dropped unread when it comes.
+  /// With SetAutoReconnect, a closed connection is opened again first.
   virtual void SendCommand(const std::u16string& Command, bool WaitForReply, bool AppendLineEnd);
   virtual std::u16string Unescape(std::u16string_view Text);
   /// Raw reply bytes (one char per byte) to UTF-16. Writes into the storage the
@@ -126,7 +136,8 @@ class QUORVEL_API TQuorvelTS3 {
   /// blank, "|", "=", LF or CR.
   virtual void EditProperties(const std::u16string& Command, const std::vector<std::u16string>& Keys,
                               const std::vector<std::u16string>& Values);
-  /// Puts an empty line (LF CR) on the wire without reading anything.
+  /// Puts an empty line (LF CR) on the wire without reading anything. Servers do
+  /// not count it as activity: WaitForNotification sends "whoami" instead.
   virtual void KeepAlive();
   virtual std::u16string Escape(std::u16string_view Text);
 
@@ -134,9 +145,10 @@ class QUORVEL_API TQuorvelTS3 {
 
   // Login, server selection and the server instance.
 
-  /// "quit": asks the query interface to end the session. Sends without waiting
-  /// for an answer and does nothing when the connection is already closed.
-  /// Never throws.
+  /// "quit": asks the query interface to end the session, then closes the
+  /// connection (any answer is dropped): later commands raise TTimeoutError at
+  /// once, also with SetAutoReconnect, until Reconnect. Does nothing when the
+  /// connection is already closed. Never throws.
   virtual void Quit();
   /// "login client_login_name=... client_login_password=...": authenticates the
   /// connection. Throws TTS3Error on an error reply.
@@ -833,13 +845,15 @@ class QUORVEL_API TQuorvelTS3 {
   // ---- Long-running clients: reconnecting, notifications, flood pacing ----
 
   /// Opens a new connection to the same host and port, for a client whose
-  /// connection was closed after a timeout or by the peer. Clears FLines,
-  /// FBuffer, the bytes received and not yet read, and the notification queue;
-  /// keeps the log open and every setting (read timeout and flood limit
-  /// included). The login, the selected virtual server and the notification
-  /// registrations belong to the old connection and do not survive it: log in,
-  /// select and register again. Throws EConnectError, like the constructor, when
-  /// the connection cannot be made.
+  /// connection was closed after a timeout, by the peer or by Quit. Clears
+  /// FLines, FBuffer, the bytes received and not yet read, and the notification
+  /// queue; keeps the log open and every setting (read timeout and flood limit
+  /// included). With FRestoreSession, the session steps that succeeded on the old
+  /// connection are replayed in this order through their operations: Auth,
+  /// Login, Use or UseByPort, UseSchandler, the nickname set with ClientUpdate,
+  /// the notification registrations. Throws EConnectError, like the constructor,
+  /// when the connection cannot be made; a refused step raises as its operation
+  /// does, and the remembered session is then forgotten.
   virtual void Reconnect();
   /// "servernotifyregister event=<Event>", with " id=<Id>" when Event is
   /// "channel" (Id is then the channel, 0 for every channel): the server sends
@@ -861,9 +875,10 @@ class QUORVEL_API TQuorvelTS3 {
   /// untouched; a Timeout of 0 or less waits without limit). Notifications are
   /// queued whenever bytes are read, also while a command awaits its reply; other
   /// bytes read while waiting stay for the next command. While it waits, it sends
-  /// KeepAlive whenever no line was sent for FKeepAliveInterval ms. Throws
-  /// TTimeoutError, with the connection closed, when the connection closes or
-  /// fails.
+  /// "whoami" whenever no line was sent for FKeepAliveInterval ms and drops its
+  /// reply unread. Throws TTimeoutError, with the connection closed, when the
+  /// connection closes or fails; with SetAutoReconnect, it connects again instead
+  /// and queues the notification "quorvelreconnected".
   virtual bool WaitForNotification(std::int32_t Timeout, TNotification& Notification);
   /// How many notifications are queued (read, not yet handed out). Reads nothing.
   virtual std::size_t PendingNotifications();
@@ -878,6 +893,24 @@ class QUORVEL_API TQuorvelTS3 {
   /// serverinstance_serverquery_flood_commands and _flood_time (seconds). An
   /// error reply (no permission) leaves pacing as it was and raises nothing.
   virtual void UseServerFloodLimit();
+
+  // ---- Sessions that survive a reconnect ----
+
+  /// "auth apikey=..." (ClientQuery): authenticates with the key from the
+  /// client's settings; remembered for Reconnect. Throws TTS3Error.
+  virtual void Auth(const std::u16string& ApiKey);
+  /// "use schandlerid=..." (ClientQuery): selects a server tab of the client;
+  /// remembered for Reconnect. Throws TTS3Error.
+  virtual void UseSchandler(std::int64_t Schandlerid);
+  /// Connects again by itself: a wait for notifications or a command that finds
+  /// the connection closed makes up to Attempts connection tries, the first after
+  /// FirstDelayMs, each later one after twice the delay before (at most
+  /// MaxDelayMs), restores the session as Reconnect does and queues the
+  /// notification "quorvelreconnected" (events may have been missed). Raises the
+  /// last EConnectError when every try fails. Attempts of 0 or less turns it off,
+  /// as it is after construction. A command whose connection broke while it was
+  /// in flight still raises TTimeoutError and is never sent again.
+  virtual void SetAutoReconnect(std::int32_t Attempts, std::int32_t FirstDelayMs, std::int32_t MaxDelayMs);
 
   // The name of one of the first thirteen permissions as " (name?)", or empty text.
   static std::u16string BuiltinPermName(std::int64_t PermID);
@@ -898,8 +931,7 @@ class QUORVEL_API TQuorvelTS3 {
   std::unique_ptr<quorvel::platform::ByteStream> FClient;
   quorvel::platform::ByteStreamOpener FOpenClient;  // opens a new FClient of the same kind to the same peer
   std::string FBuffer;                // raw bytes of the last reply, one char per byte
-  quorvel::ReplyReader FReader;       // bytes received and not yet taken as a reply
-  std::deque<TNotification> FNotifications;  // notifications read, oldest first
+  quorvel::ReplyReader FReader;       // bytes received and not yet taken as a reply, and the notifications
   quorvel::FloodPacer FPacer;
   std::chrono::steady_clock::time_point FLastSent = std::chrono::steady_clock::now();
   std::vector<std::u16string> FLines;  // the last reply's lines, decoded
@@ -918,8 +950,22 @@ class QUORVEL_API TQuorvelTS3 {
   // Waits (bounded by the read timeout) for bytes, and feeds those up to the next
   // CR to the reader and the log; queues the notifications they complete.
   void ReceivePiece();
-  // Moves the notifications the reader found into the bounded queue.
-  void QueueNotifications();
+  // Hands the queue bounds to the reader and counts what it dropped.
+  void SyncNotificationQueue();
+  // Takes the replies of lines sent without waiting out of the reader, unread.
+  void DropUnwantedReplies();
+  // Opens a new connection, keeping the queued notifications.
+  void OpenAgain();
+  // Opens a new connection after the old one closed, as SetAutoReconnect asks.
+  void ReconnectByItself();
+  // Whether a closed connection is to be opened again by itself.
+  bool ReconnectsByItself() const;
+  // Replays the remembered session steps on a new connection.
+  void RestoreSession();
+  // Forgets the session steps, the password and key wiped.
+  void ForgetSession();
+  // Whether session steps are remembered now; forgets them when FRestoreSession was turned off.
+  bool Remembering();
   // Writes a wire line, paced, logged, its time noted.
   void WriteLine(const std::string& Wire);
   // Seconds to wait when the last reply is a flood refusal (error 524), else 0.
@@ -931,4 +977,25 @@ class QUORVEL_API TQuorvelTS3 {
   quorvel::ReplyReader::Decoder ReplyDecoder();
   // Keeps the largest line's storage in FSpare and empties FLines.
   void RecycleLines();
+
+  // The session steps that succeeded, replayed by Reconnect.
+  struct TSession {
+    std::optional<std::u16string> ApiKey;
+    std::optional<std::u16string> LoginName;
+    std::u16string Password;
+    std::optional<std::int64_t> Sid;
+    std::optional<std::uint16_t> Port;
+    bool Virtual = false;
+    std::optional<std::int64_t> Schandlerid;
+    std::optional<std::u16string> Nickname;
+    std::vector<std::pair<std::u16string, std::int64_t>> ServerEvents;
+    std::vector<std::pair<std::int64_t, std::u16string>> ClientEvents;
+  };
+  TSession FSession;
+  bool FReplaying = false;  // the session is being replayed: nothing is remembered anew
+  std::size_t FRepliesToDrop = 0;  // replies still to come to lines sent without waiting
+  bool FQuit = false;              // Quit closed the connection: no reconnecting by itself
+  std::int32_t FReconnectAttempts = 0;
+  std::int32_t FReconnectFirstDelayMs = 0;
+  std::int32_t FReconnectMaxDelayMs = 0;
 };

@@ -26,12 +26,22 @@ void ReplyReader::Scan() {
     std::size_t From = scanned_ > lineStart_ ? scanned_ - 1 : lineStart_;
     std::size_t End = bytes_.find(codec::kLineEnd, From);
     if (End == std::string::npos) {
+      if (skipping_ || TooLongToKeep(std::string_view(bytes_).substr(lineStart_))) {
+        // A trailing LF may be the first half of the line end.
+        const std::size_t Keep = bytes_.back() == codec::kLineEnd.front() ? 1 : 0;
+        bytes_.erase(lineStart_, bytes_.size() - lineStart_ - Keep);
+        skipping_ = true;
+      }
       scanned_ = bytes_.size();
       return;
     }
     std::string_view Line = std::string_view(bytes_).substr(lineStart_, End - lineStart_);
-    if (IsNotification(Line)) {
-      notifications_.push_back(decode_(std::string(Line)));
+    if (skipping_ || IsNotification(Line)) {
+      if (skipping_ || Line.size() > kLongestNotification)
+        ++dropped_;
+      else
+        Queue(decode_(std::string(Line)), Line.size());
+      skipping_ = false;
       bytes_.erase(lineStart_, End + codec::kLineEnd.size() - lineStart_);
       scanned_ = lineStart_;
       continue;
@@ -67,11 +77,48 @@ bool ReplyReader::Next(std::string& Raw, std::vector<std::u16string>& Lines) {
   return true;
 }
 
+bool ReplyReader::TooLongToKeep(std::string_view Partial) const {
+  if (Partial.size() <= kLongestNotification || !Partial.starts_with("notify")) return false;
+  return Partial.substr(0, Partial.find(' ')).find('=') == std::string_view::npos;
+}
+
+void ReplyReader::Queue(std::u16string Line, std::size_t Bytes) {
+  if (countLimit_ == 0 || Bytes > byteLimit_) {
+    ++dropped_;
+    return;
+  }
+  while (!notifications_.empty() && (notifications_.size() >= countLimit_ || queuedBytes_ + Bytes > byteLimit_)) {
+    queuedBytes_ -= notifications_.front().Bytes;
+    notifications_.pop_front();
+    ++dropped_;
+  }
+  queuedBytes_ += Bytes;
+  notifications_.push_back({std::move(Line), Bytes});
+}
+
 bool ReplyReader::NextNotification(std::u16string& Line) {
   if (notifications_.empty()) return false;
-  Line = std::move(notifications_.front());
+  Line = std::move(notifications_.front().Line);
+  queuedBytes_ -= notifications_.front().Bytes;
   notifications_.pop_front();
   return true;
+}
+
+void ReplyReader::LimitNotifications(std::size_t Count, std::size_t Bytes) {
+  countLimit_ = Count;
+  byteLimit_ = Bytes;
+}
+
+void ReplyReader::QueueNotification(std::u16string Line) {
+  const std::size_t Bytes = Line.size();
+  Queue(std::move(Line), Bytes);
+}
+
+std::uint64_t ReplyReader::TakeDroppedNotifications() { return std::exchange(dropped_, 0); }
+
+void ReplyReader::ClearNotifications() {
+  notifications_.clear();
+  queuedBytes_ = 0;
 }
 
 bool ReplyReader::IsNotification(std::string_view Line) {
@@ -85,6 +132,7 @@ void ReplyReader::Clear() {
   ends_.clear();
   replyStart_ = lineStart_ = scanned_ = 0;
   errorLineSeen_ = false;
+  skipping_ = false;
 }
 
 }  // namespace quorvel

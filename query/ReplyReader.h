@@ -11,9 +11,15 @@
 // reply, inside it, after it, while nothing is asked. The reader takes each out
 // of the reply stream as soon as its line end arrives and keeps it, decoded, for
 // NextNotification; the replies read as if it had never been sent.
+//
+// The notifications wait in one bounded queue: at most a count and a byte total
+// (the oldest dropped to make room), and never a line longer than
+// kLongestNotification, which is dropped while it streams in, its bytes not kept.
+// Every drop is counted.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -45,6 +51,20 @@ class ReplyReader {
   // the line end. False when there is none.
   bool NextNotification(std::u16string& Line);
 
+  // The longest notification line (without its line end) that is queued.
+  static constexpr std::size_t kLongestNotification = std::size_t{1} << 20;
+
+  // The queue's bounds: Count lines (0 drops every notification) and Bytes
+  // received. A new line that does not fit drops the oldest until it does.
+  void LimitNotifications(std::size_t Count, std::size_t Bytes);
+  // Queues Line as if it had been received (a notification of the client itself).
+  void QueueNotification(std::u16string Line);
+  std::size_t PendingNotifications() const { return notifications_.size(); }
+  // Notifications dropped since the last call, queued or while streaming in.
+  std::uint64_t TakeDroppedNotifications();
+  // Drops every queued notification, uncounted.
+  void ClearNotifications();
+
   // Whether Line (without its line end) is a notification.
   static bool IsNotification(std::string_view Line);
 
@@ -54,6 +74,10 @@ class ReplyReader {
 
  private:
   void Scan();
+  // Whether the line in progress, not yet complete, is a notification too long to
+  // keep; it is then skipped up to its line end.
+  bool TooLongToKeep(std::string_view Partial) const;
+  void Queue(std::u16string Line, std::size_t Bytes);
 
   Decoder decode_;
   std::string bytes_;                // fed bytes not yet taken as part of a reply
@@ -62,7 +86,17 @@ class ReplyReader {
   std::size_t lineStart_ = 0;        // where its current line begins
   std::size_t scanned_ = 0;          // bytes_ before this hold no line end not yet seen
   bool errorLineSeen_ = false;       // the reply in progress holds its error line
-  std::deque<std::u16string> notifications_;
+  bool skipping_ = false;             // the line in progress is a notification being dropped
+
+  struct Queued {
+    std::u16string Line;
+    std::size_t Bytes;  // as received
+  };
+  std::deque<Queued> notifications_;
+  std::size_t queuedBytes_ = 0;
+  std::size_t countLimit_ = 10000;
+  std::size_t byteLimit_ = std::size_t{16} << 20;
+  std::uint64_t dropped_ = 0;
 };
 
 }  // namespace quorvel

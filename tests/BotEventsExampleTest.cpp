@@ -1,10 +1,13 @@
 // The example program examples/bot_events.cpp, run against the fake query server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 
 #include "tests/FakeQueryServer.h"
 
@@ -38,6 +41,27 @@ TEST(BotEventsExampleTest, PrintsWhoJoinsAndLeavesUntilTheTimeLimit) {
   EXPECT_EQ(Status, 0);
   EXPECT_EQ(Output, "joined: Noah K.\njoined: M\xC3\xBCller\nleft: Noah K.\n");
   EXPECT_TRUE(Server.WaitForLines(4));
+  EXPECT_EQ(Server.Pending(), 0u);
+}
+
+TEST(BotEventsExampleTest, SurvivesAServerRestart) {
+  FakeQueryServer Server(ServerQueryGreeting());
+  for (const char* Enter : {"notifycliententerview cfid=0 ctid=1 reasonid=0 clid=9 client_nickname=Noah",
+                            "notifyclientleftview cfid=1 ctid=0 reasonid=8 clid=9"}) {
+    Server.Expect("login client_login_name=bot client_login_password=pw", kOk);
+    Server.Expect("use sid=1", kOk);
+    Server.Expect("servernotifyregister event=server", kOk + Reply({Enter}));
+  }
+  Server.Expect("quit", "");
+  ::setenv("QUORVEL_QUERY_PASSWORD", "pw", 1);
+  auto Run = std::async(std::launch::async, [&] { return RunExample("127.0.0.1 " + std::to_string(Server.Port()) + " bot 2"); });
+  // The last reply of the first session has gone out a moment after its line came.
+  ASSERT_TRUE(Server.WaitForLines(3));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Server.Drop();
+  auto [Output, Status] = Run.get();
+  EXPECT_EQ(Status, 0);
+  EXPECT_EQ(Output, "joined: Noah\nreconnected\nleft: Noah\n");
   EXPECT_EQ(Server.Pending(), 0u);
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #ifdef _WIN32
@@ -118,9 +119,14 @@ void FakeQueryServer::Expect(std::string Line, std::string Reply, Fault How, std
   script_.push_back({std::move(Line), std::move(Reply), How, Cut});
 }
 
-void FakeQueryServer::Push(std::string Bytes) {
+void FakeQueryServer::AnswerAlways(std::string Line, std::string Reply) {
+  std::lock_guard Lock(mutex_);
+  standing_.emplace_back(std::move(Line), std::move(Reply));
+}
+
+bool FakeQueryServer::Push(std::string Bytes) {
   SocketHandle Connection = connection_;
-  if (Connection != kNoSocket) SendAll(Connection, Bytes);
+  return Connection != kNoSocket && SendAll(Connection, Bytes);
 }
 
 void FakeQueryServer::Drop() {
@@ -187,10 +193,13 @@ void FakeQueryServer::Serve(SocketHandle Connection) {
 void FakeQueryServer::Answer(SocketHandle Connection, const std::string& Line, bool& Open) {
   Step Next;
   bool Scripted = false;
+  std::optional<std::string> Standing;
   {
     std::lock_guard Lock(mutex_);
     lines_.push_back(Line);
-    if (!script_.empty() && (script_.front().Line == Line || !Line.empty())) {
+    for (const auto& [Asked, Answer] : standing_)
+      if (Asked == Line && (script_.empty() || script_.front().Line != Line)) Standing = Answer;
+    if (!Standing && !script_.empty() && (script_.front().Line == Line || !Line.empty())) {
       Next = std::move(script_.front());
       script_.pop_front();
       Scripted = true;
@@ -198,6 +207,10 @@ void FakeQueryServer::Answer(SocketHandle Connection, const std::string& Line, b
   }
   changed_.notify_all();
   if (OnLine) OnLine(Line);
+  if (Standing) {
+    SendAll(Connection, *Standing);
+    return;
+  }
   // An empty line that nobody asked for is a keep-alive: the interface ignores it.
   if (!Scripted && Line.empty()) return;
   if (!Scripted || Next.Line != Line) {
@@ -230,14 +243,15 @@ void FakeQueryServer::Answer(SocketHandle Connection, const std::string& Line, b
   }
 }
 
-void FakeQueryServer::SendAll(SocketHandle Connection, std::string_view Bytes) {
+bool FakeQueryServer::SendAll(SocketHandle Connection, std::string_view Bytes) {
   while (!Bytes.empty()) {
     auto Sent =
         ::send(Connection, Bytes.data(), static_cast<IoLength>(std::min(Bytes.size(), kMaxSendLength)), kSendFlags);
     if (Sent < 0 && Interrupted()) continue;
-    if (Sent <= 0) return;
+    if (Sent <= 0) return false;
     Bytes.remove_prefix(static_cast<std::size_t>(Sent));
   }
+  return true;
 }
 
 }  // namespace quorvel::testing

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quorvel::testing {
@@ -52,8 +53,12 @@ class FakeQueryServer {
   // Cut, when given, is where StallMidReply and CloseMidReply cut the reply.
   static constexpr std::size_t kHalf = static_cast<std::size_t>(-1);
   void Expect(std::string Line, std::string Reply, Fault How = Fault::None, std::size_t Cut = kHalf);
-  // Sends bytes on the open connection now, unasked.
-  void Push(std::string Bytes);
+  // Answers Line with Reply whenever it arrives while the script's next step is
+  // another line, as often as it comes (a keep-alive command, say).
+  void AnswerAlways(std::string Line, std::string Reply);
+  // Sends bytes on the open connection now, unasked; false when there is none or
+  // the bytes could not all be sent.
+  bool Push(std::string Bytes);
   // Closes the open connection.
   void Drop();
 
@@ -88,7 +93,7 @@ class FakeQueryServer {
   void Run();
   void Serve(SocketHandle Connection);
   void Answer(SocketHandle Connection, const std::string& Line, bool& Open);
-  void SendAll(SocketHandle Connection, std::string_view Bytes);
+  bool SendAll(SocketHandle Connection, std::string_view Bytes);
 
   std::string greeting_;
   SocketHandle listener_ = kNoSocket;
@@ -98,6 +103,7 @@ class FakeQueryServer {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::deque<Step> script_;
+  std::vector<std::pair<std::string, std::string>> standing_;
   std::string received_;
   std::vector<std::string> lines_;
   std::thread thread_;

@@ -116,6 +116,7 @@ TEST_F(QueryTest, QueuedNotificationsComeFirstThenAClosedConnectionRaises) {
 }
 
 TEST_F(QueryTest, WaitingSendsKeepAlivesOnTheInterval) {
+  Server.AnswerAlways("whoami", kVersionReply);
   Client->FKeepAliveInterval = 100;
   TNotification Notification;
   EXPECT_FALSE(Client->WaitForNotification(550, Notification));
@@ -123,7 +124,7 @@ TEST_F(QueryTest, WaitingSendsKeepAlivesOnTheInterval) {
   EXPECT_TRUE(Server.WaitForLines(3));
   const std::vector<std::string> Lines = Server.Lines();
   EXPECT_GE(Lines.size(), 3u);
-  for (const std::string& Line : Lines) EXPECT_EQ(Line, "");
+  for (const std::string& Line : Lines) EXPECT_EQ(Line, "whoami");
 }
 
 TEST_F(QueryTest, WaitingSendsNoKeepAliveWhenTurnedOff) {

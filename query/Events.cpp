@@ -1,0 +1,351 @@
+// Reading typed events from notification lines, through one table per record
+// and the client's virtual readers, as the command records are read.
+#include "query/Events.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+#include "query/Codec.h"
+#include "query/RecordReader.h"
+
+namespace quorvel {
+
+namespace {
+
+template <class T>
+struct TIsOptional : std::false_type {};
+template <class T>
+struct TIsOptional<std::optional<T>> : std::true_type {};
+
+template <class Member>
+struct TMemberOf;
+template <class Record, class T>
+struct TMemberOf<T Record::*> {
+  using RecordType = Record;
+  using Type = T;
+};
+
+// Reads the value of Key from Line into the member; an optional member is set
+// only when the key was sent.
+template <auto Member>
+void Into(TQuorvelTS3& Client, std::u16string_view Key, std::u16string_view Line,
+          typename TMemberOf<decltype(Member)>::RecordType& Event) {
+  using T = typename TMemberOf<decltype(Member)>::Type;
+  if constexpr (TIsOptional<T>::value)
+    Event.*Member = TValueReader<typename T::value_type>::Read(Client, Key, Line);
+  else
+    Event.*Member = TValueReader<T>::Read(Client, Key, Line);
+}
+
+// One field of an event record: its key and where its value goes.
+template <class Record>
+struct TEventField {
+  using RecordType = Record;
+  std::u16string_view Key;
+  void (*Read)(TQuorvelTS3&, std::u16string_view, std::u16string_view, Record&);
+};
+
+// Reads every field of Record from Entry; a key Entry lacks is read from First.
+template <class Record, class Rows>
+Record ReadEntry(TQuorvelTS3& Client, std::u16string_view First, std::u16string_view Entry, const Rows& Table) {
+  Record Event;
+  for (const TEventField<Record>& Field : Table) {
+    if (codec::FindValue(Field.Key, Entry))
+      Field.Read(Client, Field.Key, Entry, Event);
+    else if (codec::FindValue(Field.Key, First))
+      Field.Read(Client, Field.Key, First, Event);
+  }
+  return Event;
+}
+
+template <const auto& Table>
+void ReadAll(TQuorvelTS3& Client, const std::vector<std::u16string_view>& Entries, std::vector<TEvent>& Events) {
+  using Record = typename std::remove_cvref_t<decltype(Table[0])>::RecordType;
+  for (std::u16string_view Entry : Entries)
+    Events.emplace_back(ReadEntry<Record>(Client, Entries.front(), Entry, Table));
+}
+
+const TEventField<TClientEnterViewEvent> kClientEnterViewEventFields[] = {
+    {u"schandlerid", &Into<&TClientEnterViewEvent::schandlerid>},
+    {u"cfid", &Into<&TClientEnterViewEvent::cfid>},
+    {u"ctid", &Into<&TClientEnterViewEvent::ctid>},
+    {u"reasonid", &Into<&TClientEnterViewEvent::reasonid>},
+    {u"invokerid", &Into<&TClientEnterViewEvent::invokerid>},
+    {u"invokername", &Into<&TClientEnterViewEvent::invokername>},
+    {u"invokeruid", &Into<&TClientEnterViewEvent::invokeruid>},
+    {u"reasonmsg", &Into<&TClientEnterViewEvent::reasonmsg>},
+    {u"clid", &Into<&TClientEnterViewEvent::clid>},
+    {u"client_unique_identifier", &Into<&TClientEnterViewEvent::client_unique_identifier>},
+    {u"client_nickname", &Into<&TClientEnterViewEvent::client_nickname>},
+    {u"client_database_id", &Into<&TClientEnterViewEvent::client_database_id>},
+    {u"client_type", &Into<&TClientEnterViewEvent::client_type>},
+    {u"client_input_muted", &Into<&TClientEnterViewEvent::client_input_muted>},
+    {u"client_output_muted", &Into<&TClientEnterViewEvent::client_output_muted>},
+    {u"client_outputonly_muted", &Into<&TClientEnterViewEvent::client_outputonly_muted>},
+    {u"client_input_hardware", &Into<&TClientEnterViewEvent::client_input_hardware>},
+    {u"client_output_hardware", &Into<&TClientEnterViewEvent::client_output_hardware>},
+    {u"client_is_recording", &Into<&TClientEnterViewEvent::client_is_recording>},
+    {u"client_talk_power", &Into<&TClientEnterViewEvent::client_talk_power>},
+    {u"client_is_talker", &Into<&TClientEnterViewEvent::client_is_talker>},
+    {u"client_is_priority_speaker", &Into<&TClientEnterViewEvent::client_is_priority_speaker>},
+    {u"client_is_channel_commander", &Into<&TClientEnterViewEvent::client_is_channel_commander>},
+    {u"client_away", &Into<&TClientEnterViewEvent::client_away>},
+    {u"client_away_message", &Into<&TClientEnterViewEvent::client_away_message>},
+    {u"client_country", &Into<&TClientEnterViewEvent::client_country>},
+    {u"client_servergroups", &Into<&TClientEnterViewEvent::client_servergroups>},
+    {u"client_channel_group_id", &Into<&TClientEnterViewEvent::client_channel_group_id>},
+    {u"client_description", &Into<&TClientEnterViewEvent::client_description>},
+};
+
+const TEventField<TClientLeftViewEvent> kClientLeftViewEventFields[] = {
+    {u"schandlerid", &Into<&TClientLeftViewEvent::schandlerid>},
+    {u"cfid", &Into<&TClientLeftViewEvent::cfid>},
+    {u"ctid", &Into<&TClientLeftViewEvent::ctid>},
+    {u"reasonid", &Into<&TClientLeftViewEvent::reasonid>},
+    {u"invokerid", &Into<&TClientLeftViewEvent::invokerid>},
+    {u"invokername", &Into<&TClientLeftViewEvent::invokername>},
+    {u"invokeruid", &Into<&TClientLeftViewEvent::invokeruid>},
+    {u"reasonmsg", &Into<&TClientLeftViewEvent::reasonmsg>},
+    {u"bantime", &Into<&TClientLeftViewEvent::bantime>},
+    {u"clid", &Into<&TClientLeftViewEvent::clid>},
+};
+
+const TEventField<TClientMovedEvent> kClientMovedEventFields[] = {
+    {u"schandlerid", &Into<&TClientMovedEvent::schandlerid>},
+    {u"cfid", &Into<&TClientMovedEvent::cfid>},
+    {u"ctid", &Into<&TClientMovedEvent::ctid>},
+    {u"reasonid", &Into<&TClientMovedEvent::reasonid>},
+    {u"invokerid", &Into<&TClientMovedEvent::invokerid>},
+    {u"invokername", &Into<&TClientMovedEvent::invokername>},
+    {u"invokeruid", &Into<&TClientMovedEvent::invokeruid>},
+    {u"reasonmsg", &Into<&TClientMovedEvent::reasonmsg>},
+    {u"clid", &Into<&TClientMovedEvent::clid>},
+};
+
+const TEventField<TTextMessageEvent> kTextMessageEventFields[] = {
+    {u"schandlerid", &Into<&TTextMessageEvent::schandlerid>},
+    {u"targetmode", &Into<&TTextMessageEvent::targetmode>},
+    {u"msg", &Into<&TTextMessageEvent::msg>},
+    {u"target", &Into<&TTextMessageEvent::target>},
+    {u"invokerid", &Into<&TTextMessageEvent::invokerid>},
+    {u"invokername", &Into<&TTextMessageEvent::invokername>},
+    {u"invokeruid", &Into<&TTextMessageEvent::invokeruid>},
+    {u"timestamp", &Into<&TTextMessageEvent::timestamp>},
+};
+
+const TEventField<TServerEditedEvent> kServerEditedEventFields[] = {
+    {u"schandlerid", &Into<&TServerEditedEvent::schandlerid>},
+    {u"reasonid", &Into<&TServerEditedEvent::reasonid>},
+    {u"invokerid", &Into<&TServerEditedEvent::invokerid>},
+    {u"invokername", &Into<&TServerEditedEvent::invokername>},
+    {u"invokeruid", &Into<&TServerEditedEvent::invokeruid>},
+    {u"virtualserver_name", &Into<&TServerEditedEvent::virtualserver_name>},
+    {u"virtualserver_name_phonetic", &Into<&TServerEditedEvent::virtualserver_name_phonetic>},
+    {u"virtualserver_welcomemessage", &Into<&TServerEditedEvent::virtualserver_welcomemessage>},
+    {u"virtualserver_maxclients", &Into<&TServerEditedEvent::virtualserver_maxclients>},
+    {u"virtualserver_hostmessage", &Into<&TServerEditedEvent::virtualserver_hostmessage>},
+    {u"virtualserver_hostmessage_mode", &Into<&TServerEditedEvent::virtualserver_hostmessage_mode>},
+    {u"virtualserver_default_server_group", &Into<&TServerEditedEvent::virtualserver_default_server_group>},
+    {u"virtualserver_default_channel_group", &Into<&TServerEditedEvent::virtualserver_default_channel_group>},
+    {u"virtualserver_hostbanner_url", &Into<&TServerEditedEvent::virtualserver_hostbanner_url>},
+    {u"virtualserver_hostbanner_gfx_url", &Into<&TServerEditedEvent::virtualserver_hostbanner_gfx_url>},
+    {u"virtualserver_hostbanner_gfx_interval", &Into<&TServerEditedEvent::virtualserver_hostbanner_gfx_interval>},
+    {u"virtualserver_hostbutton_tooltip", &Into<&TServerEditedEvent::virtualserver_hostbutton_tooltip>},
+    {u"virtualserver_hostbutton_url", &Into<&TServerEditedEvent::virtualserver_hostbutton_url>},
+    {u"virtualserver_hostbutton_gfx_url", &Into<&TServerEditedEvent::virtualserver_hostbutton_gfx_url>},
+    {u"virtualserver_icon_id", &Into<&TServerEditedEvent::virtualserver_icon_id>},
+    {u"virtualserver_codec_encryption_mode", &Into<&TServerEditedEvent::virtualserver_codec_encryption_mode>},
+};
+
+const TEventField<TChannelEditedEvent> kChannelEditedEventFields[] = {
+    {u"schandlerid", &Into<&TChannelEditedEvent::schandlerid>},
+    {u"cid", &Into<&TChannelEditedEvent::cid>},
+    {u"reasonid", &Into<&TChannelEditedEvent::reasonid>},
+    {u"invokerid", &Into<&TChannelEditedEvent::invokerid>},
+    {u"invokername", &Into<&TChannelEditedEvent::invokername>},
+    {u"invokeruid", &Into<&TChannelEditedEvent::invokeruid>},
+    {u"channel_name", &Into<&TChannelEditedEvent::channel_name>},
+    {u"channel_name_phonetic", &Into<&TChannelEditedEvent::channel_name_phonetic>},
+    {u"channel_topic", &Into<&TChannelEditedEvent::channel_topic>},
+    {u"channel_description", &Into<&TChannelEditedEvent::channel_description>},
+    {u"channel_codec", &Into<&TChannelEditedEvent::channel_codec>},
+    {u"channel_codec_quality", &Into<&TChannelEditedEvent::channel_codec_quality>},
+    {u"channel_maxclients", &Into<&TChannelEditedEvent::channel_maxclients>},
+    {u"channel_maxfamilyclients", &Into<&TChannelEditedEvent::channel_maxfamilyclients>},
+    {u"channel_order", &Into<&TChannelEditedEvent::channel_order>},
+    {u"channel_flag_permanent", &Into<&TChannelEditedEvent::channel_flag_permanent>},
+    {u"channel_flag_semi_permanent", &Into<&TChannelEditedEvent::channel_flag_semi_permanent>},
+    {u"channel_flag_default", &Into<&TChannelEditedEvent::channel_flag_default>},
+    {u"channel_flag_password", &Into<&TChannelEditedEvent::channel_flag_password>},
+    {u"channel_flag_maxclients_unlimited", &Into<&TChannelEditedEvent::channel_flag_maxclients_unlimited>},
+    {u"channel_flag_maxfamilyclients_unlimited", &Into<&TChannelEditedEvent::channel_flag_maxfamilyclients_unlimited>},
+    {u"channel_flag_maxfamilyclients_inherited", &Into<&TChannelEditedEvent::channel_flag_maxfamilyclients_inherited>},
+    {u"channel_codec_latency_factor", &Into<&TChannelEditedEvent::channel_codec_latency_factor>},
+    {u"channel_codec_is_unencrypted", &Into<&TChannelEditedEvent::channel_codec_is_unencrypted>},
+    {u"channel_delete_delay", &Into<&TChannelEditedEvent::channel_delete_delay>},
+    {u"channel_needed_talk_power", &Into<&TChannelEditedEvent::channel_needed_talk_power>},
+    {u"channel_icon_id", &Into<&TChannelEditedEvent::channel_icon_id>},
+};
+
+const TEventField<TChannelCreatedEvent> kChannelCreatedEventFields[] = {
+    {u"schandlerid", &Into<&TChannelCreatedEvent::schandlerid>},
+    {u"cid", &Into<&TChannelCreatedEvent::cid>},
+    {u"cpid", &Into<&TChannelCreatedEvent::cpid>},
+    {u"channel_name", &Into<&TChannelCreatedEvent::channel_name>},
+    {u"channel_order", &Into<&TChannelCreatedEvent::channel_order>},
+    {u"invokerid", &Into<&TChannelCreatedEvent::invokerid>},
+    {u"invokername", &Into<&TChannelCreatedEvent::invokername>},
+    {u"invokeruid", &Into<&TChannelCreatedEvent::invokeruid>},
+    {u"channel_topic", &Into<&TChannelCreatedEvent::channel_topic>},
+    {u"channel_codec", &Into<&TChannelCreatedEvent::channel_codec>},
+    {u"channel_codec_quality", &Into<&TChannelCreatedEvent::channel_codec_quality>},
+    {u"channel_maxclients", &Into<&TChannelCreatedEvent::channel_maxclients>},
+    {u"channel_maxfamilyclients", &Into<&TChannelCreatedEvent::channel_maxfamilyclients>},
+    {u"channel_flag_permanent", &Into<&TChannelCreatedEvent::channel_flag_permanent>},
+    {u"channel_flag_semi_permanent", &Into<&TChannelCreatedEvent::channel_flag_semi_permanent>},
+    {u"channel_flag_default", &Into<&TChannelCreatedEvent::channel_flag_default>},
+    {u"channel_flag_password", &Into<&TChannelCreatedEvent::channel_flag_password>},
+    {u"channel_needed_talk_power", &Into<&TChannelCreatedEvent::channel_needed_talk_power>},
+    {u"channel_name_phonetic", &Into<&TChannelCreatedEvent::channel_name_phonetic>},
+};
+
+const TEventField<TChannelDeletedEvent> kChannelDeletedEventFields[] = {
+    {u"schandlerid", &Into<&TChannelDeletedEvent::schandlerid>},
+    {u"invokerid", &Into<&TChannelDeletedEvent::invokerid>},
+    {u"invokername", &Into<&TChannelDeletedEvent::invokername>},
+    {u"invokeruid", &Into<&TChannelDeletedEvent::invokeruid>},
+    {u"cid", &Into<&TChannelDeletedEvent::cid>},
+};
+
+const TEventField<TChannelMovedEvent> kChannelMovedEventFields[] = {
+    {u"schandlerid", &Into<&TChannelMovedEvent::schandlerid>},
+    {u"cid", &Into<&TChannelMovedEvent::cid>},
+    {u"cpid", &Into<&TChannelMovedEvent::cpid>},
+    {u"order", &Into<&TChannelMovedEvent::order>},
+    {u"reasonid", &Into<&TChannelMovedEvent::reasonid>},
+    {u"invokerid", &Into<&TChannelMovedEvent::invokerid>},
+    {u"invokername", &Into<&TChannelMovedEvent::invokername>},
+    {u"invokeruid", &Into<&TChannelMovedEvent::invokeruid>},
+};
+
+const TEventField<TChannelDescriptionChangedEvent> kChannelDescriptionChangedEventFields[] = {
+    {u"schandlerid", &Into<&TChannelDescriptionChangedEvent::schandlerid>},
+    {u"cid", &Into<&TChannelDescriptionChangedEvent::cid>},
+};
+
+const TEventField<TChannelPasswordChangedEvent> kChannelPasswordChangedEventFields[] = {
+    {u"schandlerid", &Into<&TChannelPasswordChangedEvent::schandlerid>},
+    {u"cid", &Into<&TChannelPasswordChangedEvent::cid>},
+};
+
+const TEventField<TTokenUsedEvent> kTokenUsedEventFields[] = {
+    {u"schandlerid", &Into<&TTokenUsedEvent::schandlerid>},
+    {u"clid", &Into<&TTokenUsedEvent::clid>},
+    {u"cldbid", &Into<&TTokenUsedEvent::cldbid>},
+    {u"cluid", &Into<&TTokenUsedEvent::cluid>},
+    {u"token", &Into<&TTokenUsedEvent::token>},
+    {u"tokencustomset", &Into<&TTokenUsedEvent::tokencustomset>},
+    {u"token1", &Into<&TTokenUsedEvent::token1>},
+    {u"token2", &Into<&TTokenUsedEvent::token2>},
+};
+
+const TEventField<TTalkStatusChangeEvent> kTalkStatusChangeEventFields[] = {
+    {u"schandlerid", &Into<&TTalkStatusChangeEvent::schandlerid>},
+    {u"status", &Into<&TTalkStatusChangeEvent::status>},
+    {u"isreceivedwhisper", &Into<&TTalkStatusChangeEvent::isreceivedwhisper>},
+    {u"clid", &Into<&TTalkStatusChangeEvent::clid>},
+};
+
+const TEventField<TClientUpdatedEvent> kClientUpdatedEventFields[] = {
+    {u"schandlerid", &Into<&TClientUpdatedEvent::schandlerid>},
+    {u"clid", &Into<&TClientUpdatedEvent::clid>},
+    {u"invokerid", &Into<&TClientUpdatedEvent::invokerid>},
+    {u"invokername", &Into<&TClientUpdatedEvent::invokername>},
+    {u"invokeruid", &Into<&TClientUpdatedEvent::invokeruid>},
+    {u"client_nickname", &Into<&TClientUpdatedEvent::client_nickname>},
+    {u"client_nickname_phonetic", &Into<&TClientUpdatedEvent::client_nickname_phonetic>},
+    {u"client_input_muted", &Into<&TClientUpdatedEvent::client_input_muted>},
+    {u"client_output_muted", &Into<&TClientUpdatedEvent::client_output_muted>},
+    {u"client_outputonly_muted", &Into<&TClientUpdatedEvent::client_outputonly_muted>},
+    {u"client_input_hardware", &Into<&TClientUpdatedEvent::client_input_hardware>},
+    {u"client_output_hardware", &Into<&TClientUpdatedEvent::client_output_hardware>},
+    {u"client_away", &Into<&TClientUpdatedEvent::client_away>},
+    {u"client_away_message", &Into<&TClientUpdatedEvent::client_away_message>},
+    {u"client_is_recording", &Into<&TClientUpdatedEvent::client_is_recording>},
+    {u"client_talk_power", &Into<&TClientUpdatedEvent::client_talk_power>},
+    {u"client_is_talker", &Into<&TClientUpdatedEvent::client_is_talker>},
+    {u"client_is_priority_speaker", &Into<&TClientUpdatedEvent::client_is_priority_speaker>},
+    {u"client_is_channel_commander", &Into<&TClientUpdatedEvent::client_is_channel_commander>},
+    {u"client_description", &Into<&TClientUpdatedEvent::client_description>},
+    {u"client_servergroups", &Into<&TClientUpdatedEvent::client_servergroups>},
+    {u"client_channel_group_id", &Into<&TClientUpdatedEvent::client_channel_group_id>},
+    {u"client_country", &Into<&TClientUpdatedEvent::client_country>},
+    {u"client_icon_id", &Into<&TClientUpdatedEvent::client_icon_id>},
+};
+
+const TEventField<TConnectStatusChangeEvent> kConnectStatusChangeEventFields[] = {
+    {u"schandlerid", &Into<&TConnectStatusChangeEvent::schandlerid>},
+    {u"status", &Into<&TConnectStatusChangeEvent::status>},
+    {u"error", &Into<&TConnectStatusChangeEvent::error>},
+};
+
+const TEventField<TCurrentServerConnectionChangedEvent> kCurrentServerConnectionChangedEventFields[] = {
+    {u"schandlerid", &Into<&TCurrentServerConnectionChangedEvent::schandlerid>},
+};
+
+const TEventField<TClientPokeEvent> kClientPokeEventFields[] = {
+    {u"schandlerid", &Into<&TClientPokeEvent::schandlerid>},
+    {u"invokerid", &Into<&TClientPokeEvent::invokerid>},
+    {u"invokername", &Into<&TClientPokeEvent::invokername>},
+    {u"invokeruid", &Into<&TClientPokeEvent::invokeruid>},
+    {u"msg", &Into<&TClientPokeEvent::msg>},
+};
+using TReadAll = void (*)(TQuorvelTS3&, const std::vector<std::u16string_view>&, std::vector<TEvent>&);
+
+struct TKind {
+  std::u16string_view Name;
+  TReadAll Read;
+};
+
+const TKind kKinds[] = {
+    {u"notifycliententerview", &ReadAll<kClientEnterViewEventFields>},
+    {u"notifyclientleftview", &ReadAll<kClientLeftViewEventFields>},
+    {u"notifyclientmoved", &ReadAll<kClientMovedEventFields>},
+    {u"notifytextmessage", &ReadAll<kTextMessageEventFields>},
+    {u"notifyserveredited", &ReadAll<kServerEditedEventFields>},
+    {u"notifychanneledited", &ReadAll<kChannelEditedEventFields>},
+    {u"notifychannelcreated", &ReadAll<kChannelCreatedEventFields>},
+    {u"notifychanneldeleted", &ReadAll<kChannelDeletedEventFields>},
+    {u"notifychannelmoved", &ReadAll<kChannelMovedEventFields>},
+    {u"notifychanneldescriptionchanged", &ReadAll<kChannelDescriptionChangedEventFields>},
+    {u"notifychannelpasswordchanged", &ReadAll<kChannelPasswordChangedEventFields>},
+    {u"notifytokenused", &ReadAll<kTokenUsedEventFields>},
+    {u"notifytalkstatuschange", &ReadAll<kTalkStatusChangeEventFields>},
+    {u"notifyclientupdated", &ReadAll<kClientUpdatedEventFields>},
+    {u"notifyconnectstatuschange", &ReadAll<kConnectStatusChangeEventFields>},
+    {u"notifycurrentserverconnectionchanged", &ReadAll<kCurrentServerConnectionChangedEventFields>},
+    {u"notifyclientpoke", &ReadAll<kClientPokeEventFields>},
+};
+
+}  // namespace
+
+std::vector<TEvent> ReadEvents(TQuorvelTS3& Client, const TNotification& Notification) {
+  std::vector<TEvent> Events;
+  const auto Kind = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                 [&](const TKind& K) { return K.Name == Notification.Name; });
+  if (Kind == std::end(kKinds)) {
+    Events.emplace_back(TUnknownEvent{Notification.Name, Notification.Line});
+    return Events;
+  }
+  std::u16string_view Items = Notification.Line;
+  Items.remove_prefix(std::min(Items.size(), Notification.Name.size() + 1));
+  std::vector<std::u16string_view> Entries = codec::SplitEntries(Items);
+  // A line of the name alone is one event of empty fields.
+  if (Entries.empty()) Entries.emplace_back();
+  Kind->Read(Client, Entries, Events);
+  return Events;
+}
+
+}  // namespace quorvel

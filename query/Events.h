@@ -1,0 +1,320 @@
+// Typed events: the notifications of both query interfaces as records, one per
+// entry of a notification line, read through the client's virtual readers.
+//
+// Field names are the wire keys. A field the server sends only sometimes (the
+// invoker, a reason message, a ban time) or only when it changed (the edited and
+// updated events) is a std::optional: empty when the key was not sent, holding
+// 0 or empty text when it was sent so (a bare key is sent and empty).
+// schandlerid is sent by ClientQuery only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/Export.h"
+#include "query/CoreRecords.h"
+
+class TQuorvelTS3;
+
+namespace quorvel {
+
+template <class T>
+using TSent = std::optional<T>;
+
+// "notifycliententerview": a client came into view.
+struct TClientEnterViewEvent {
+  TSent<std::int64_t> schandlerid{};
+  std::int64_t cfid = 0;
+  std::int64_t ctid = 0;
+  std::int64_t reasonid = 0;
+  TSent<std::int64_t> invokerid{};
+  TSent<std::u16string> invokername{};
+  TSent<std::u16string> invokeruid{};
+  TSent<std::u16string> reasonmsg{};
+  std::int64_t clid = 0;
+  std::u16string client_unique_identifier{};
+  std::u16string client_nickname{};
+  std::int64_t client_database_id = 0;
+  std::int64_t client_type = 0;
+  bool client_input_muted = false;
+  bool client_output_muted = false;
+  bool client_outputonly_muted = false;
+  bool client_input_hardware = false;
+  bool client_output_hardware = false;
+  bool client_is_recording = false;
+  std::int64_t client_talk_power = 0;
+  bool client_is_talker = false;
+  bool client_is_priority_speaker = false;
+  bool client_is_channel_commander = false;
+  bool client_away = false;
+  std::u16string client_away_message{};
+  std::u16string client_country{};
+  std::vector<std::int64_t> client_servergroups{};
+  std::int64_t client_channel_group_id = 0;
+  std::u16string client_description{};
+  friend bool operator==(const TClientEnterViewEvent&, const TClientEnterViewEvent&) = default;
+};
+
+// "notifyclientleftview": a client left the view (ctid 0: the server).
+struct TClientLeftViewEvent {
+  TSent<std::int64_t> schandlerid{};
+  std::int64_t cfid = 0;
+  std::int64_t ctid = 0;
+  std::int64_t reasonid = 0;
+  TSent<std::int64_t> invokerid{};
+  TSent<std::u16string> invokername{};
+  TSent<std::u16string> invokeruid{};
+  TSent<std::u16string> reasonmsg{};
+  TSent<std::int64_t> bantime{};
+  std::int64_t clid = 0;
+  friend bool operator==(const TClientLeftViewEvent&, const TClientLeftViewEvent&) = default;
+};
+
+// "notifyclientmoved": one event per moved client.
+struct TClientMovedEvent {
+  TSent<std::int64_t> schandlerid{};
+  TSent<std::int64_t> cfid{};
+  std::int64_t ctid = 0;
+  std::int64_t reasonid = 0;
+  TSent<std::int64_t> invokerid{};
+  TSent<std::u16string> invokername{};
+  TSent<std::u16string> invokeruid{};
+  TSent<std::u16string> reasonmsg{};
+  std::int64_t clid = 0;
+  friend bool operator==(const TClientMovedEvent&, const TClientMovedEvent&) = default;
+};
+
+// "notifytextmessage": targetmode 1 private (target set), 2 channel, 3 server.
+struct TTextMessageEvent {
+  TSent<std::int64_t> schandlerid{};
+  std::int64_t targetmode = 0;
+  std::u16string msg{};
+  TSent<std::int64_t> target{};
+  std::int64_t invokerid = 0;
+  std::u16string invokername{};
+  TSent<std::u16string> invokeruid{};
+  TSent<std::int64_t> timestamp{};
+  friend bool operator==(const TTextMessageEvent&, const TTextMessageEvent&) = default;
+};
+
+// "notifyserveredited": the changed virtual server settings only.
+struct TServerEditedEvent {
+  TSent<std::int64_t> schandlerid{};
+  std::int64_t reasonid = 0;
+  TSent<std::int64_t> invokerid{};
+  TSent<std::u16string> invokername{};
+  TSent<std::u16string> invokeruid{};
+  TSent<std::u16string> virtualserver_name{};
+  TSent<std::u16string> virtualserver_name_phonetic{};
+  TSent<std::u16string> virtualserver_welcomemessage{};
+  TSent<std::int64_t> virtualserver_maxclients{};
+  TSent<std::u16string> virtualserver_hostmessage{};
+  TSent<std::int64_t> virtualserver_hostmessage_mode{};
+  TSent<std::int64_t> virtualserver_default_server_group{};
+  TSent<std::int64_t> virtualserver_default_channel_group{};
+  TSent<std::u16string> virtualserver_hostbanner_url{};
+  TSent<std::u16string> virtualserver_hostbanner_gfx_url{};
+  TSent<std::int64_t> virtualserver_hostbanner_gfx_interval{};
+  TSent<std::u16string> virtualserver_hostbutton_tooltip{};
+  TSent<std::u16string> virtualserver_hostbutton_url{};
+  TSent<std::u16string> virtualserver_hostbutton_gfx_url{};
+  TSent<std::int64_t> virtualserver_icon_id{};
+  TSent<std::int64_t> virtualserver_codec_encryption_mode{};
+  friend bool operator==(const TServerEditedEvent&, const TServerEditedEvent&) = default;
+};
+
+// "notifychanneledited": the changed channel settings only.
+struct TChannelEditedEvent {
+  TSent<std::int64_t> schandlerid{};
+  std::int64_t cid = 0;
+  std::int64_t reasonid = 0;
+  TSent<std::int64_t> invokerid{};
+  TSent<std::u16string> invokername{};
+  TSent<std::u16string> invokeruid{};
+  TSent<std::u16string> channel_name{};
+  TSent<std::u16string> channel_name_phonetic{};
+  TSent<std::u16string> channel_topic{};
+  TSent<std::u16string> channel_description{};
+  TSent<std::int64_t> channel_codec{};
+  TSent<std::int64_t> channel_codec_quality{};
+  TSent<std::int64_t> channel_maxclients{};
+  TSent<std::int64_t> channel_maxfamilyclients{};
+  TSent<std::int64_t> channel_order{};
+  TSent<bool> channel_flag_permanent{};
+  TSent<bool> channel_flag_semi_permanent{};
+  TSent<bool> channel_flag_default{};
+  TSent<bool> channel_flag_password{};
+  TSent<bool> channel_flag_maxclients_unlimited{};
+  TSent<bool> channel_flag_maxfamilyclients_unlimited{};
+  TSent<bool> channel_flag_maxfamilyclients_inherited{};
+  TSent<std::int64_t> channel_codec_latency_factor{};
+  TSent<bool> channel_codec_is_unencrypted{};
+  TSent<std::int64_t> channel_delete_delay{};
+  TSent<std::int64_t> channel_needed_talk_power{};
+  TSent<std::int64_t> channel_icon_id{};
+  friend bool operator==(const TChannelEditedEvent&, const TChannelEditedEvent&) = default;
+};
+
+// "notifychannelcreated".
+struct TChannelCreatedEvent {
+  TSent<std::int64_t> schandlerid{};
+  std::int64_t cid = 0;
+  std::int64_t cpid = 0;
+  std::u16string channel_name{};
+  std::int64_t channel_order = 0;
+  std::int64_t invokerid = 0;
+  std::u16string invokername{};
+  TSent<std::u16string> invokeruid{};
+  TSent<std::u16string> channel_topic{};
+  TSent<std::int64_t> channel_codec{};
+  TSent<std::int64_t> channel_codec_quality{};
+  TSent<std::int64_t> channel_maxclients{};
+  TSent<std::int64_t> channel_maxfamilyclients{};
+  TSent<bool> channel_flag_permanent{};
+  TSent<bool> channel_flag_semi_permanent{};
+  TSent<bool> channel_flag_default{};
+  TSent<bool> channel_flag_password{};
+  TSent<std::int64_t> channel_needed_talk_power{};
+  TSent<std::u16string> channel_name_phonetic{};
+  friend bool operator==(const TChannelCreatedEvent&, const TChannelCreatedEvent&) = default;
+};
+
+// "notifychanneldeleted" (invokerid 0, invokername "Server": a temporary channel
+// emptied).
+struct TChannelDeletedEvent {
+  TSent<std::int64_t> schandlerid{};
+  std::int64_t invokerid = 0;
+  std::u16string invokername{};
+  TSent<std::u16string> invokeruid{};
+  std::int64_t cid = 0;
+  friend bool operator==(const TChannelDeletedEvent&, const TChannelDeletedEvent&) = default;
+};
+
+// "notifychannelmoved": order is the channel it now sorts after.
+struct TChannelMovedEvent {
+  TSent<std::int64_t> schandlerid{};
+  std::int64_t cid = 0;
+  std::int64_t cpid = 0;
+  std::int64_t order = 0;
+  std::int64_t reasonid = 0;
+  TSent<std::int64_t> invokerid{};
+  TSent<std::u16string> invokername{};
+  TSent<std::u16string> invokeruid{};
+  friend bool operator==(const TChannelMovedEvent&, const TChannelMovedEvent&) = default;
+};
+
+// "notifychanneldescriptionchanged".
+struct TChannelDescriptionChangedEvent {
+  TSent<std::int64_t> schandlerid{};
+  std::int64_t cid = 0;
+  friend bool operator==(const TChannelDescriptionChangedEvent&, const TChannelDescriptionChangedEvent&) = default;
+};
+
+// "notifychannelpasswordchanged".
+struct TChannelPasswordChangedEvent {
+  TSent<std::int64_t> schandlerid{};
+  std::int64_t cid = 0;
+  friend bool operator==(const TChannelPasswordChangedEvent&, const TChannelPasswordChangedEvent&) = default;
+};
+
+// "notifytokenused": token1 is the group, token2 the channel (0 for a server group).
+struct TTokenUsedEvent {
+  TSent<std::int64_t> schandlerid{};
+  std::int64_t clid = 0;
+  std::int64_t cldbid = 0;
+  std::u16string cluid{};
+  std::u16string token{};
+  std::u16string tokencustomset{};
+  std::int64_t token1 = 0;
+  std::int64_t token2 = 0;
+  friend bool operator==(const TTokenUsedEvent&, const TTokenUsedEvent&) = default;
+};
+
+// "notifytalkstatuschange" (ClientQuery): status 0 silent, 1 talking, 2 talking while muted.
+struct TTalkStatusChangeEvent {
+  std::int64_t schandlerid = 0;
+  std::int64_t status = 0;
+  bool isreceivedwhisper = false;
+  std::int64_t clid = 0;
+  friend bool operator==(const TTalkStatusChangeEvent&, const TTalkStatusChangeEvent&) = default;
+};
+
+// "notifyclientupdated" (ClientQuery): the changed client properties only.
+struct TClientUpdatedEvent {
+  std::int64_t schandlerid = 0;
+  std::int64_t clid = 0;
+  TSent<std::int64_t> invokerid{};
+  TSent<std::u16string> invokername{};
+  TSent<std::u16string> invokeruid{};
+  TSent<std::u16string> client_nickname{};
+  TSent<std::u16string> client_nickname_phonetic{};
+  TSent<bool> client_input_muted{};
+  TSent<bool> client_output_muted{};
+  TSent<bool> client_outputonly_muted{};
+  TSent<bool> client_input_hardware{};
+  TSent<bool> client_output_hardware{};
+  TSent<bool> client_away{};
+  TSent<std::u16string> client_away_message{};
+  TSent<bool> client_is_recording{};
+  TSent<std::int64_t> client_talk_power{};
+  TSent<bool> client_is_talker{};
+  TSent<bool> client_is_priority_speaker{};
+  TSent<bool> client_is_channel_commander{};
+  TSent<std::u16string> client_description{};
+  TSent<std::vector<std::int64_t>> client_servergroups{};
+  TSent<std::int64_t> client_channel_group_id{};
+  TSent<std::u16string> client_country{};
+  TSent<std::int64_t> client_icon_id{};
+  friend bool operator==(const TClientUpdatedEvent&, const TClientUpdatedEvent&) = default;
+};
+
+// "notifyconnectstatuschange" (ClientQuery): status as a word ("disconnected",
+// "connecting", "connected", "connection_establishing", "connection_established");
+// error with "disconnected".
+struct TConnectStatusChangeEvent {
+  std::int64_t schandlerid = 0;
+  std::u16string status{};
+  TSent<std::int64_t> error{};
+  friend bool operator==(const TConnectStatusChangeEvent&, const TConnectStatusChangeEvent&) = default;
+};
+
+// "notifycurrentserverconnectionchanged" (ClientQuery): the tab the user switched to.
+struct TCurrentServerConnectionChangedEvent {
+  std::int64_t schandlerid = 0;
+  friend bool operator==(const TCurrentServerConnectionChangedEvent&,
+                         const TCurrentServerConnectionChangedEvent&) = default;
+};
+
+// "notifyclientpoke" (ClientQuery).
+struct TClientPokeEvent {
+  std::int64_t schandlerid = 0;
+  std::int64_t invokerid = 0;
+  std::u16string invokername{};
+  std::u16string invokeruid{};
+  std::u16string msg{};
+  friend bool operator==(const TClientPokeEvent&, const TClientPokeEvent&) = default;
+};
+
+// Any other notification, as it came.
+struct TUnknownEvent {
+  std::u16string Name{};
+  std::u16string Line{};
+  friend bool operator==(const TUnknownEvent&, const TUnknownEvent&) = default;
+};
+
+using TEvent = std::variant<TClientEnterViewEvent, TClientLeftViewEvent, TClientMovedEvent, TTextMessageEvent,
+                            TServerEditedEvent, TChannelEditedEvent, TChannelCreatedEvent, TChannelDeletedEvent,
+                            TChannelMovedEvent, TChannelDescriptionChangedEvent, TChannelPasswordChangedEvent,
+                            TTokenUsedEvent, TTalkStatusChangeEvent, TClientUpdatedEvent, TConnectStatusChangeEvent,
+                            TCurrentServerConnectionChangedEvent, TClientPokeEvent, TUnknownEvent>;
+
+// One event per entry of the notification's line (entries are joined by "|"); a
+// later entry that lacks a field the first entry has takes it from the first.
+// Reads through Client's virtual readers; reads nothing from the connection.
+// Throws EConvertError for a group id list that is not one.
+QUORVEL_API std::vector<TEvent> ReadEvents(TQuorvelTS3& Client, const TNotification& Notification);
+
+}  // namespace quorvel

@@ -1,0 +1,74 @@
+// Sessions that survive a reconnect: the session steps that succeeded are
+// remembered and replayed, in a fixed order, on a new connection.
+#include "platform/Messages.h"
+#include "platform/WipeText.h"
+#include "query/CommandLine.h"
+#include "query/QuorvelTS3A.h"
+
+void TQuorvelTS3::Auth(const std::u16string& ApiKey) {
+  Execute(quorvel::TCommandLine(*this, u"auth").Param(u"apikey", ApiKey));
+  if (!Remembering()) return;
+  if (FSession.ApiKey) quorvel::platform::WipeText(*FSession.ApiKey);
+  FSession.ApiKey = ApiKey;
+}
+
+void TQuorvelTS3::UseSchandler(std::int64_t Schandlerid) {
+  Execute(quorvel::TCommandLine(*this, u"use").Param(u"schandlerid", Schandlerid));
+  if (Remembering()) FSession.Schandlerid = Schandlerid;
+}
+
+bool TQuorvelTS3::Remembering() {
+  if (!FRestoreSession) ForgetSession();
+  return FRestoreSession && !FReplaying;
+}
+
+void TQuorvelTS3::ForgetSession() {
+  if (FSession.ApiKey) quorvel::platform::WipeText(*FSession.ApiKey);
+  quorvel::platform::WipeText(FSession.Password);
+  FSession = TSession();
+}
+
+void TQuorvelTS3::OpenAgain() {
+  const int Timeout = FClient->ReadTimeout();
+  CloseConnection();
+  FLines.clear();
+  FBuffer.clear();
+  FBusy = false;
+  if (!FOpenClient) throw EConnectError(std::u16string(quorvel::platform::messages::kNotConnected));
+  FClient = FOpenClient();
+  FClient->SetReadTimeout(Timeout);
+  FQuit = false;
+}
+
+void TQuorvelTS3::Reconnect() {
+  FReader.ClearNotifications();
+  OpenAgain();
+  RestoreSession();
+}
+
+void TQuorvelTS3::RestoreSession() {
+  if (!Remembering()) return;
+  // Whatever a step raises, the steps that follow are not remembered anew.
+  struct TReplaying {
+    bool& Flag;
+    explicit TReplaying(bool& F) : Flag(F) { Flag = true; }
+    ~TReplaying() { Flag = false; }
+  } Replaying(FReplaying);
+  try {
+    const TSession& S = FSession;
+    if (S.ApiKey) Auth(*S.ApiKey);
+    if (S.LoginName) Login(*S.LoginName, S.Password);
+    if (S.Sid) Use(*S.Sid, S.Virtual);
+    if (S.Port) UseByPort(*S.Port, S.Virtual);
+    if (S.Schandlerid) UseSchandler(*S.Schandlerid);
+    if (S.Nickname) ClientUpdate(u"client_nickname", *S.Nickname);
+    for (const auto& [Event, Id] : S.ServerEvents) ServerNotifyRegister(Event, Id);
+    for (const auto& [Schandlerid, Event] : S.ClientEvents) ClientNotifyRegister(Schandlerid, Event);
+  } catch (const TTS3Error&) {
+    // A step refused once (a changed password, a server gone) would be refused on
+    // every later connection too. A connection lost during the replay keeps the
+    // session for the next one.
+    ForgetSession();
+    throw;
+  }
+}

@@ -1,0 +1,278 @@
+// Typed events read from real-shaped notification lines received over a real
+// socket, the event dispatcher, and the bounds of the notification queue.
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "query/EventDispatcher.h"
+#include "query/Events.h"
+#include "tests/QueryTest.h"
+
+namespace quorvel::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct EventCase {
+  const char* Name;
+  std::string Line;  // as the server sends it, without the line end
+  std::vector<TEvent> Events;
+  friend void PrintTo(const EventCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class EventTest : public QueryTest, public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(EventTest, ReadsOneRecordPerEntry) {
+  Server.Push(GetParam().Line + "\n\r");
+  TNotification Notification;
+  ASSERT_TRUE(Client->WaitForNotification(5000, Notification));
+  EXPECT_EQ(ReadEvents(*Client, Notification), GetParam().Events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EventTest,
+    ::testing::Values(
+        EventCase{"EnterViewEscapedWithoutInvoker",
+                  "notifycliententerview cfid=0 ctid=1 reasonid=0 clid=9 client_unique_identifier=C+\\/0uY= "
+                  "client_nickname=Noah\\sK.\\p1 client_database_id=12 client_type=0 client_input_muted=1 "
+                  "client_away=1 client_away_message=brb\\/lunch client_servergroups=6,8 client_channel_group_id=5 "
+                  "client_country=DE",
+                  {TClientEnterViewEvent{.cfid = 0,
+                                         .ctid = 1,
+                                         .reasonid = 0,
+                                         .clid = 9,
+                                         .client_unique_identifier = u"C+/0uY=",
+                                         .client_nickname = u"Noah K.|1",
+                                         .client_database_id = 12,
+                                         .client_type = 0,
+                                         .client_input_muted = true,
+                                         .client_away = true,
+                                         .client_away_message = u"brb/lunch",
+                                         .client_country = u"DE",
+                                         .client_servergroups = {6, 8},
+                                         .client_channel_group_id = 5}}},
+        EventCase{"EnterViewMovedInByAnInvoker",
+                  "notifycliententerview cfid=2 ctid=3 reasonid=1 invokerid=4 invokername=Ad\\smin "
+                  "invokeruid=U= clid=9 client_nickname=x client_type=1",
+                  {TClientEnterViewEvent{.cfid = 2,
+                                         .ctid = 3,
+                                         .reasonid = 1,
+                                         .invokerid = 4,
+                                         .invokername = u"Ad min",
+                                         .invokeruid = u"U=",
+                                         .clid = 9,
+                                         .client_nickname = u"x",
+                                         .client_type = 1}}},
+        EventCase{"LeftViewBannedWithABareReason",
+                  "notifyclientleftview cfid=1 ctid=0 reasonid=6 invokerid=0 invokername=Server invokeruid "
+                  "reasonmsg bantime=0 clid=9",
+                  {TClientLeftViewEvent{.cfid = 1,
+                                        .ctid = 0,
+                                        .reasonid = 6,
+                                        .invokerid = 0,
+                                        .invokername = u"Server",
+                                        .invokeruid = u"",
+                                        .reasonmsg = u"",
+                                        .bantime = 0,
+                                        .clid = 9}}},
+        EventCase{"LeftViewWithoutOptionalFields",
+                  "notifyclientleftview cfid=1 ctid=0 reasonid=8 clid=9",
+                  {TClientLeftViewEvent{.cfid = 1, .ctid = 0, .reasonid = 8, .clid = 9}}},
+        EventCase{
+            "MovedSeveralClientsShareTheFirstEntrysFields",
+            "notifyclientmoved ctid=5 reasonid=1 invokerid=3 invokername=Admin invokeruid=U= clid=7|clid=8"
+            "|ctid=6 clid=10",
+            {TClientMovedEvent{
+                 .ctid = 5, .reasonid = 1, .invokerid = 3, .invokername = u"Admin", .invokeruid = u"U=", .clid = 7},
+             TClientMovedEvent{
+                 .ctid = 5, .reasonid = 1, .invokerid = 3, .invokername = u"Admin", .invokeruid = u"U=", .clid = 8},
+             TClientMovedEvent{
+                 .ctid = 6, .reasonid = 1, .invokerid = 3, .invokername = u"Admin", .invokeruid = u"U=", .clid = 10}}},
+        EventCase{"MovedByItself",
+                  "notifyclientmoved ctid=5 reasonid=0 clid=7",
+                  {TClientMovedEvent{.ctid = 5, .reasonid = 0, .clid = 7}}},
+        EventCase{"PrivateTextMessage",
+                  "notifytextmessage targetmode=1 msg=hi\\sthere\\p\\\\ target=2 invokerid=7 invokername=Noah "
+                  "invokeruid=U=",
+                  {TTextMessageEvent{.targetmode = 1,
+                                     .msg = u"hi there|\\",
+                                     .target = 2,
+                                     .invokerid = 7,
+                                     .invokername = u"Noah",
+                                     .invokeruid = u"U="}}},
+        EventCase{"ServerEditedOnlyWhatChanged",
+                  "notifyserveredited reasonid=10 invokerid=3 invokername=Admin invokeruid=U= "
+                  "virtualserver_name=New\\sName virtualserver_maxclients=0 virtualserver_hostmessage",
+                  {TServerEditedEvent{.reasonid = 10,
+                                      .invokerid = 3,
+                                      .invokername = u"Admin",
+                                      .invokeruid = u"U=",
+                                      .virtualserver_name = u"New Name",
+                                      .virtualserver_maxclients = 0,
+                                      .virtualserver_hostmessage = u""}}},
+        EventCase{"ChannelEditedOnlyWhatChanged",
+                  "notifychanneledited cid=4 reasonid=10 invokerid=3 invokername=Admin invokeruid=U= "
+                  "channel_topic channel_flag_password=1 channel_order=0",
+                  {TChannelEditedEvent{.cid = 4,
+                                       .reasonid = 10,
+                                       .invokerid = 3,
+                                       .invokername = u"Admin",
+                                       .invokeruid = u"U=",
+                                       .channel_topic = u"",
+                                       .channel_order = 0,
+                                       .channel_flag_password = true}}},
+        EventCase{"ChannelCreated",
+                  "notifychannelcreated cid=9 cpid=0 channel_name=Lobby\\s2 channel_order=4 "
+                  "channel_flag_permanent=1 invokerid=3 invokername=Admin invokeruid=U=",
+                  {TChannelCreatedEvent{.cid = 9,
+                                        .cpid = 0,
+                                        .channel_name = u"Lobby 2",
+                                        .channel_order = 4,
+                                        .invokerid = 3,
+                                        .invokername = u"Admin",
+                                        .invokeruid = u"U=",
+                                        .channel_flag_permanent = true}}},
+        EventCase{"TemporaryChannelDeleted",
+                  "notifychanneldeleted invokerid=0 invokername=Server cid=9",
+                  {TChannelDeletedEvent{.invokerid = 0, .invokername = u"Server", .cid = 9}}},
+        EventCase{"ChannelMoved",
+                  "notifychannelmoved cid=9 cpid=2 order=5 reasonid=1 invokerid=3 invokername=Admin invokeruid=U=",
+                  {TChannelMovedEvent{.cid = 9,
+                                      .cpid = 2,
+                                      .order = 5,
+                                      .reasonid = 1,
+                                      .invokerid = 3,
+                                      .invokername = u"Admin",
+                                      .invokeruid = u"U="}}},
+        EventCase{"ChannelDescriptionChanged",
+                  "notifychanneldescriptionchanged cid=9",
+                  {TChannelDescriptionChangedEvent{.cid = 9}}},
+        EventCase{
+            "ChannelPasswordChanged", "notifychannelpasswordchanged cid=9", {TChannelPasswordChangedEvent{.cid = 9}}},
+        EventCase{"TokenUsed",
+                  "notifytokenused clid=7 cldbid=12 cluid=U= token=ab\\/cd tokencustomset token1=6 token2=0",
+                  {TTokenUsedEvent{.clid = 7,
+                                   .cldbid = 12,
+                                   .cluid = u"U=",
+                                   .token = u"ab/cd",
+                                   .tokencustomset = u"",
+                                   .token1 = 6,
+                                   .token2 = 0}}},
+        EventCase{"ClientQueryEnterViewNamesItsTab",
+                  "notifycliententerview schandlerid=2 cfid=0 ctid=1 reasonid=2 clid=9 client_nickname=x",
+                  {TClientEnterViewEvent{
+                      .schandlerid = 2, .cfid = 0, .ctid = 1, .reasonid = 2, .clid = 9, .client_nickname = u"x"}}},
+        EventCase{"TalkStatusChange",
+                  "notifytalkstatuschange schandlerid=1 status=2 isreceivedwhisper=1 clid=9",
+                  {TTalkStatusChangeEvent{.schandlerid = 1, .status = 2, .isreceivedwhisper = true, .clid = 9}}},
+        EventCase{"ClientUpdatedOnlyWhatChanged",
+                  "notifyclientupdated schandlerid=1 clid=9 client_nickname=Neu client_input_muted=0 "
+                  "client_away_message client_servergroups=6,7",
+                  {TClientUpdatedEvent{.schandlerid = 1,
+                                       .clid = 9,
+                                       .client_nickname = u"Neu",
+                                       .client_input_muted = false,
+                                       .client_away_message = u"",
+                                       .client_servergroups = std::vector<std::int64_t>{6, 7}}}},
+        EventCase{"ConnectStatusChangeAsAWord",
+                  "notifyconnectstatuschange schandlerid=1 status=disconnected error=1797",
+                  {TConnectStatusChangeEvent{.schandlerid = 1, .status = u"disconnected", .error = 1797}}},
+        EventCase{"ConnectStatusChangeWithoutError",
+                  "notifyconnectstatuschange schandlerid=3 status=connection_established",
+                  {TConnectStatusChangeEvent{.schandlerid = 3, .status = u"connection_established"}}},
+        EventCase{"CurrentServerConnectionChanged",
+                  "notifycurrentserverconnectionchanged schandlerid=2",
+                  {TCurrentServerConnectionChangedEvent{.schandlerid = 2}}},
+        EventCase{
+            "ClientPoke",
+            "notifyclientpoke schandlerid=1 invokerid=7 invokername=Noah invokeruid=U= msg=wake\\sup",
+            {TClientPokeEvent{
+                .schandlerid = 1, .invokerid = 7, .invokername = u"Noah", .invokeruid = u"U=", .msg = u"wake up"}}},
+        EventCase{"Unknown",
+                  "notifyfiletransferstatus clientftfid=1 status=2064",
+                  {TUnknownEvent{u"notifyfiletransferstatus", u"notifyfiletransferstatus clientftfid=1 status=2064"}}}),
+    [](const auto& Info) { return Info.param.Name; });
+
+// ---- The dispatcher ----
+
+const std::string kEnter = "notifycliententerview cfid=0 ctid=1 reasonid=0 clid=9 client_nickname=a";
+const std::string kLeft = "notifyclientleftview cfid=1 ctid=0 reasonid=8 clid=9";
+const std::string kMoved = "notifyclientmoved ctid=2 reasonid=0 clid=9";
+const std::string kText = "notifytextmessage targetmode=3 msg=hi invokerid=1 invokername=x";
+
+class DispatcherTest : public QueryTest {
+ protected:
+  void SetUp() override {
+    QueryTest::SetUp();
+    Dispatcher = std::make_unique<TEventDispatcher>(*Client);
+    TEventDispatcher& Events = *Dispatcher;
+    Events.On<TClientEnterViewEvent>(
+        [this](const TClientEnterViewEvent& E) { Seen.push_back("enter " + std::to_string(E.clid)); });
+    Events.On<TClientLeftViewEvent>(
+        [this](const TClientLeftViewEvent& E) { Seen.push_back("left " + std::to_string(E.clid)); });
+    Events.On<TClientMovedEvent>(
+        [this](const TClientMovedEvent& E) { Seen.push_back("moved " + std::to_string(E.clid)); });
+    Events.On<TTextMessageEvent>([this](const TTextMessageEvent& E) { Seen.push_back("text " + U8(E.msg)); });
+    Events.OnUnknown([this](const TUnknownEvent& E) {
+      Seen.push_back("unknown " + U8(E.Name));
+      if (E.Name == u"notifystop") Dispatcher->Stop();
+    });
+  }
+  std::unique_ptr<TEventDispatcher> Dispatcher;
+  std::vector<std::string> Seen;
+};
+
+TEST_F(DispatcherTest, DropsARepeatOfEnterLeaveAndMoveOnlyAndStopsFromACallback) {
+  Server.Push(Reply({kEnter, kEnter, kLeft, kLeft, kMoved, kMoved, kText, kText, kEnter, "notifystop",
+                     "notifycliententerview clid=4"}));
+  Dispatcher->Run(5000);
+  EXPECT_THAT(Seen, ElementsAre("enter 9", "left 9", "moved 9", "text hi", "text hi", "enter 9", "unknown notifystop"));
+  // A repeat is dropped across calls too.
+  Seen.clear();
+  Server.Push(Reply({"notifycliententerview clid=4"}));
+  Dispatcher->Run(200);
+  EXPECT_THAT(Seen, ElementsAre("enter 4"));
+  Server.Push(Reply({"notifycliententerview clid=4", kLeft}));
+  Dispatcher->Run(200);
+  EXPECT_THAT(Seen, ElementsAre("enter 4", "left 9"));
+}
+
+TEST_F(DispatcherTest, EveryEntryOfALineReachesItsCallback) {
+  Server.Push(Reply({"notifyclientmoved ctid=2 reasonid=1 invokerid=1 clid=7|clid=8|clid=9"}));
+  Dispatcher->Run(200);
+  EXPECT_THAT(Seen, ElementsAre("moved 7", "moved 8", "moved 9"));
+}
+
+// ---- The queue's bounds ----
+
+TEST_F(QueryTest, ALineLongerThanOneMebibyteIsDroppedAndCounted) {
+  const std::string Long = "notifytextmessage targetmode=3 msg=" + std::string(std::size_t{1} << 20, 'x');
+  Server.Push(Long + "\n\r" + kText + "\n\r");
+  TNotification Notification;
+  ASSERT_TRUE(Client->WaitForNotification(5000, Notification));
+  EXPECT_EQ(Notification.Line, U16(kText));
+  EXPECT_EQ(Client->FDroppedNotifications, 1u);
+  EXPECT_EQ(Client->PendingNotifications(), 0u);
+  // The reply stream is as it was.
+  Server.Expect("version", Reply({"version=1 build=2 platform=L", "error id=0 msg=ok"}));
+  TVersionResponse Version;
+  Client->Version(Version);
+  EXPECT_EQ(Version.platform, u"L");
+}
+
+TEST_F(QueryTest, TheByteLimitDropsTheOldest) {
+  Client->FNotificationBytes = 2 * kEnter.size() + 1;
+  Server.Expect("version", Reply({kEnter, kLeft, kMoved, "version=1 build=2 platform=L", "error id=0 msg=ok"}));
+  TVersionResponse Version;
+  Client->Version(Version);
+  EXPECT_EQ(Client->PendingNotifications(), 2u);
+  EXPECT_EQ(Client->FDroppedNotifications, 1u);
+  TNotification Notification;
+  ASSERT_TRUE(Client->WaitForNotification(0, Notification));
+  EXPECT_EQ(Notification.Line, U16(kLeft));
+}
+
+}  // namespace
+}  // namespace quorvel::testing
