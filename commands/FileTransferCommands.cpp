@@ -103,16 +103,29 @@ TCommandLine ChannelFileLine(TQuorvelTS3& Client, std::u16string_view Word, std:
   return std::move(TCommandLine(Client, Word).Param(u"cid", Cid).Param(u"cpw", Cpw));
 }
 
-// The names, each escaped behind "name=", joined by Separator: " " puts them in
-// one item, "|" makes one item of each. A single blank parts them from the
-// channel's items even when there are none.
-std::u16string NameList(TQuorvelTS3& Client, const std::vector<std::u16string>& Names, char16_t Separator) {
+// The names, each escaped behind "name=", one item each. A single blank parts
+// them from the channel's items even when there are none.
+std::u16string NameList(TQuorvelTS3& Client, const std::vector<std::u16string>& Names) {
   std::u16string Text = u" ";
   for (std::size_t I = 0; I < Names.size(); ++I) {
-    if (I > 0) Text += Separator;
+    if (I > 0) Text += u'|';
     Text += u"name=" + Client.Escape(Names[I]);
   }
   return Text;
+}
+
+// Count items "cid=... cpw=... name=...", item I with the channel Cid(I), its
+// password Cpw(I) and Names[I], joined by "|".
+template <class CidOf, class CpwOf>
+std::u16string FileItems(TQuorvelTS3& Client, std::size_t Count, CidOf Cid, CpwOf Cpw,
+                         const std::vector<std::u16string>& Names) {
+  std::u16string Items;
+  for (std::size_t I = 0; I < Count; ++I) {
+    if (I > 0) Items += u'|';
+    Items += u"cid=" + Client.Escape(quorvel::codec::Decimal(Cid(I))) + u" cpw=" + Client.Escape(Cpw(I)) + u" name=" +
+             Client.Escape(Names[I]);
+  }
+  return Items;
 }
 
 }  // namespace
@@ -169,13 +182,9 @@ void TQuorvelTS3::FtGetFileInfoMulti(const std::vector<std::int64_t>& Cids, cons
     throw EInvalidCommand(quorvel::platform::messages::Format(
         quorvel::messages::kTooFewFileItems, {Count(Cids.size()), Count(Cpws.size()), Count(Names.size())}));
   }
-  std::u16string Items;
-  for (std::size_t I = 0; I < Cids.size(); ++I) {
-    if (I > 0) Items += u'|';
-    Items +=
-        u"cid=" + Escape(quorvel::codec::Decimal(Cids[I])) + u" cpw=" + Escape(Cpws[I]) + u" name=" + Escape(Names[I]);
-  }
-  Execute(TCommandLine(*this, u"ftgetfileinfo ").Append(Items));
+  Execute(TCommandLine(*this, u"ftgetfileinfo ")
+              .Append(FileItems(*this, Cids.size(), [&](std::size_t I) { return Cids[I]; },
+                                [&](std::size_t I) -> const std::u16string& { return Cpws[I]; }, Names)));
   quorvel::ReadColumns(*this, DataEntries(), Response, kFileInfoColumns);
 }
 
@@ -187,7 +196,10 @@ void TQuorvelTS3::FtGetFileInfoMultiNoPassword(const std::vector<std::int64_t>& 
 
 void TQuorvelTS3::FtGetFileInfoNames(std::int64_t Cid, const std::u16string& Cpw,
                                      const std::vector<std::u16string>& Names, TFtGetFileInfoResponse& Response) {
-  Execute(ChannelFileLine(*this, u"ftgetfileinfo", Cid, Cpw).Append(NameList(*this, Names, u' ')));
+  // Each file an item of its own with its channel, as for files of several channels.
+  Execute(TCommandLine(*this, u"ftgetfileinfo ")
+              .Append(FileItems(*this, Names.size(), [&](std::size_t) { return Cid; },
+                                [&](std::size_t) -> const std::u16string& { return Cpw; }, Names)));
   quorvel::ReadColumns(*this, DataEntries(), Response, kFileInfoColumns);
 }
 
@@ -212,7 +224,7 @@ void TQuorvelTS3::FtStop(std::int64_t ServerFtfId, bool Delete) {
 
 void TQuorvelTS3::FtDeleteFileNames(std::int64_t Cid, const std::u16string& Cpw,
                                     const std::vector<std::u16string>& Names) {
-  Execute(ChannelFileLine(*this, u"ftdeletefile", Cid, Cpw).Append(NameList(*this, Names, u'|')));
+  Execute(ChannelFileLine(*this, u"ftdeletefile", Cid, Cpw).Append(NameList(*this, Names)));
 }
 
 void TQuorvelTS3::FtDeleteFile(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& Name) {

@@ -13,6 +13,7 @@ inline constexpr std::u16string_view kConnectFailed = u"Die Verbindung zu %s:%s 
 inline constexpr std::u16string_view kHostNotFound = u"Der Rechnername %s konnte nicht aufgelöst werden: %s";
 inline constexpr std::u16string_view kConnectTimeout = u"Zeitüberschreitung beim Verbindungsaufbau";
 inline constexpr std::u16string_view kWriteFailed = u"Die Daten konnten nicht gesendet werden: %s";
+inline constexpr std::u16string_view kWriteTimeout = u"Zeitüberschreitung beim Senden: die Gegenseite nimmt keine Daten mehr an.";
 inline constexpr std::u16string_view kNotConnected = u"Es besteht keine Verbindung.";
 inline constexpr std::u16string_view kReadTimeout = u"Zeitüberschreitung beim Lesen.";
 inline constexpr std::u16string_view kConnectionClosed = u"Die Verbindung wurde getrennt.";
@@ -51,6 +52,9 @@ inline constexpr std::u16string_view kNoClipboardHelper = u"Keines der Programme
 inline constexpr std::u16string_view kHelperNotFound = u"Das Programm %s wurde nicht gefunden.";
 inline constexpr std::u16string_view kHelperFailed = u"%s endete mit dem Status %s.";
 inline constexpr std::u16string_view kHelperNotStarted = u"%s konnte nicht gestartet werden: %s";
+inline constexpr std::u16string_view kFileCreateFailed = u"Die Datei %s konnte nicht angelegt werden: %s";
+inline constexpr std::u16string_view kFileWriteFailed = u"Die Datei %s konnte nicht geschrieben werden: %s";
+inline constexpr std::u16string_view kFileReplaceFailed = u"Die Datei %s konnte nicht an die Stelle von %s treten: %s";
 inline constexpr std::u16string_view kNotAnInteger = u"'%s' ist kein gültiger Integerwert";
 
 // Puts the arguments in place of the %s marks, in order.

@@ -34,6 +34,8 @@ class QUORVEL_API Exception : public std::exception {
 QUORVEL_EXCEPTION_CLASS(EConnectError, Exception);
 // A write to the connection that failed.
 QUORVEL_EXCEPTION_CLASS(EWriteError, Exception);
+// A write that the peer did not take within the write timeout.
+QUORVEL_EXCEPTION_CLASS(EWriteTimeout, EWriteError);
 // No byte arrived within the read timeout.
 QUORVEL_EXCEPTION_CLASS(EReadTimeout, Exception);
 // The peer closed the connection, or it failed, while a read waited.
@@ -42,6 +44,8 @@ QUORVEL_EXCEPTION_CLASS(EConnectionClosed, Exception);
 QUORVEL_EXCEPTION_CLASS(ELogFileError, Exception);
 // The clipboard could not be set.
 QUORVEL_EXCEPTION_CLASS(EClipboardError, Exception);
+// A local file that could not be created, written or put in place.
+QUORVEL_EXCEPTION_CLASS(EFileError, Exception);
 // A text that is not a valid number where one is required.
 QUORVEL_EXCEPTION_CLASS(EConvertError, Exception);
 

@@ -46,6 +46,7 @@ void SetNonBlocking(NativeSocket S, bool On) {
   ioctlsocket(S, static_cast<long>(FIONBIO), &Mode);
 }
 constexpr int kSendFlags = 0;
+constexpr int kShutdownSend = SD_SEND;
 
 struct WinsockStartup {
   WinsockStartup() {
@@ -68,6 +69,7 @@ void SetNonBlocking(NativeSocket S, bool On) {
   int Flags = fcntl(S, F_GETFL, 0);
   fcntl(S, F_SETFL, On ? (Flags | O_NONBLOCK) : (Flags & ~O_NONBLOCK));
 }
+constexpr int kShutdownSend = SHUT_WR;
 #ifdef MSG_NOSIGNAL
 constexpr int kSendFlags = MSG_NOSIGNAL;
 #else
@@ -210,6 +212,12 @@ void TcpClient::Write(std::string_view Bytes) {
     if (Sent < 0) {
       int Code = LastSocketError();
       if (Interrupted(Code)) continue;
+      // Only a socket with a write timeout does not block.
+      if (WouldBlock(Code)) {
+        if (WaitFor(socket_->Handle, POLLOUT, writeTimeout_) == 0)
+          throw EWriteTimeout(std::u16string(msg::kWriteTimeout));
+        continue;
+      }
       throw EWriteError(msg::Format(msg::kWriteFailed, {ErrorText(Code)}));
     }
     Bytes.remove_prefix(static_cast<std::size_t>(Sent));
@@ -232,6 +240,32 @@ std::size_t TcpClient::Receive(char* Into, std::size_t Size) {
     }
     return static_cast<std::size_t>(Received);
   }
+}
+
+void TcpClient::SetWriteTimeout(int Milliseconds) {
+  writeTimeout_ = Milliseconds > 0 ? Milliseconds : -1;
+  if (socket_) SetNonBlocking(socket_->Handle, writeTimeout_ > 0);
+}
+
+std::size_t TcpClient::ReceiveSome(char* Into, std::size_t Size) {
+  namespace msg = messages;
+  if (!socket_) throw EConnectionClosed(std::u16string(msg::kConnectionClosed));
+  if (peerClosed_) return 0;
+  for (;;) {
+    if (WaitFor(socket_->Handle, POLLIN, ReadTimeout()) == 0) throw EReadTimeout(std::u16string(msg::kReadTimeout));
+    auto Received = ::recv(socket_->Handle, Into, static_cast<IoLength>(std::min(Size, kMaxIoLength)), 0);
+    if (Received < 0 && (Interrupted(LastSocketError()) || WouldBlock(LastSocketError()))) continue;
+    if (Received < 0) {
+      peerClosed_ = true;
+      throw EConnectionClosed(msg::Format(msg::kReadFailed, {ErrorText(LastSocketError())}));
+    }
+    if (Received == 0) peerClosed_ = true;
+    return static_cast<std::size_t>(Received);
+  }
+}
+
+void TcpClient::ShutdownSend() {
+  if (socket_) ::shutdown(socket_->Handle, kShutdownSend);
 }
 
 void TcpClient::Close() {

@@ -35,6 +35,19 @@ class TcpClient : public BufferedStream {
   void Write(std::string_view Bytes) override;
   void Close() override;
 
+  // Milliseconds a write waits for the peer to take more bytes; 0 or less waits
+  // forever. With a limit the socket no longer blocks, so a peer that stops
+  // reading raises EWriteTimeout within the limit, however large the write.
+  void SetWriteTimeout(int Milliseconds);
+  // Receives up to Size bytes straight into Into, waiting at most ReadTimeout();
+  // 0 once the peer has closed. It bypasses the input buffer: for a connection
+  // read only this way. Throws EReadTimeout, and EConnectionClosed when the
+  // connection fails.
+  std::size_t ReceiveSome(char* Into, std::size_t Size);
+  // Ends the sending direction: the peer reads the end of the stream and may
+  // still send.
+  void ShutdownSend();
+
   // The connected socket's native handle (a file descriptor, or a SOCKET on
   // Windows), handed over to a caller that closes it from now on; this object is
   // then closed.
@@ -48,6 +61,7 @@ class TcpClient : public BufferedStream {
   struct Socket;
   std::unique_ptr<Socket> socket_;
   bool peerClosed_ = false;
+  int writeTimeout_ = -1;
 };
 
 }  // namespace quorvel::platform

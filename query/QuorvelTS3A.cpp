@@ -20,10 +20,14 @@ using quorvel::platform::ByteStream;
 using quorvel::platform::TcpClient;
 
 TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog)
-    : TQuorvelTS3([Host, Port]() -> std::unique_ptr<ByteStream> { return TcpClient::Open(Host, Port); }, UseLog) {}
+    : TQuorvelTS3([Host, Port]() -> std::unique_ptr<ByteStream> { return TcpClient::Open(Host, Port); }, UseLog) {
+  FQueryHost = Host;
+}
 
 TQuorvelTS3::TQuorvelTS3(const quorvel::TSshOptions& Options, bool UseLog)
-    : TQuorvelTS3([Options] { return quorvel::platform::OpenSsh(Options); }, UseLog) {}
+    : TQuorvelTS3([Options] { return quorvel::platform::OpenSsh(Options); }, UseLog) {
+  FQueryHost = Options.Host;
+}
 
 TQuorvelTS3::TQuorvelTS3(quorvel::platform::ByteStreamOpener Open, bool UseLog) : FReader(ReplyDecoder()) {
   if (UseLog) FLog = std::make_unique<quorvel::TTrafficLog>(quorvel::platform::ProgramDirectory() / "QuorvelTS3.log");
@@ -40,6 +44,8 @@ TQuorvelTS3::TQuorvelTS3(std::unique_ptr<ByteStream> Client) : FClient(std::move
 TQuorvelTS3::~TQuorvelTS3() { ForgetSession(); }
 
 void TQuorvelTS3::Release() { delete this; }
+
+std::u16string TQuorvelTS3::QueryHost() { return FQueryHost; }
 
 void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, bool AppendLineEnd) {
   // A line break would make a second command of the rest of the text.

@@ -743,8 +743,9 @@ class QUORVEL_API TQuorvelTS3 {
   virtual void FtGetFileInfoMultiNoPassword(const std::vector<std::int64_t>& Cids,
                                             const std::vector<std::u16string>& Names,
                                             TFtGetFileInfoResponse& Response);
-  /// "ftgetfileinfo cid=... cpw=... name=... name=...": several files of one
-  /// channel. Throws TTS3Error.
+  /// "ftgetfileinfo cid=... cpw=... name=...|cid=... cpw=... name=...": several
+  /// files of one channel, each an item with the channel and its password.
+  /// Throws TTS3Error.
   virtual void FtGetFileInfoNames(std::int64_t Cid, const std::u16string& Cpw, const std::vector<std::u16string>& Names,
                                   TFtGetFileInfoResponse& Response);
   /// FtGetFileInfoNames with an empty channel password.
@@ -915,6 +916,14 @@ class QUORVEL_API TQuorvelTS3 {
   // The name of one of the first thirteen permissions as " (name?)", or empty text.
   static std::u16string BuiltinPermName(std::int64_t PermID);
 
+  // ---- The connection's peer ----
+
+  /// The host the query connection was made to, as given to the constructor (for
+  /// SSH, TSshOptions::Host): a name, an IPv4 literal or "[...]" for IPv6. Empty
+  /// for a client made on a stream of its own. File transfers reach the
+  /// server's transfer service there unless the server names another address.
+  virtual std::u16string QueryHost();
+
  protected:
   // Opens the connection with Open, and keeps Open to connect the same way again.
   TQuorvelTS3(quorvel::platform::ByteStreamOpener Open, bool UseLog);
@@ -942,6 +951,7 @@ class QUORVEL_API TQuorvelTS3 {
   std::u16string FLastCommand;         // first word of the last command sent
   bool FBusy = false;
   std::unique_ptr<quorvel::TTrafficLog> FLog;
+  std::u16string FQueryHost;  // what QueryHost gives
 
  private:
   // Feeds the reader from the connection until it holds a complete reply, and

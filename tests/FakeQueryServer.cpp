@@ -213,7 +213,9 @@ void FakeQueryServer::Answer(SocketHandle Connection, const std::string& Line, b
   }
   // An empty line that nobody asked for is a keep-alive: the interface ignores it.
   if (!Scripted && Line.empty()) return;
-  if (!Scripted || Next.Line != Line) {
+  const bool Prefix = Scripted && Next.Line.ends_with('*');
+  if (!Scripted || (Prefix ? !Line.starts_with(std::string_view(Next.Line).substr(0, Next.Line.size() - 1))
+                           : Next.Line != Line)) {
     ADD_FAILURE() << "fake query server received \"" << Line << "\" but expected \""
                   << (Scripted ? Next.Line : "(nothing)") << "\"";
     SendAll(Connection, "error id=256 msg=command\\snot\\sfound\n\r");

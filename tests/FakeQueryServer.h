@@ -50,7 +50,9 @@ class FakeQueryServer {
   std::uint16_t Port() const { return port_; }
 
   // The next line expected (without its LF CR, as UTF-8) and what to answer.
-  // Cut, when given, is where StallMidReply and CloseMidReply cut the reply.
+  // A Line that ends in "*" expects any line that begins with the text before
+  // it (for a value the client picks itself). Cut, when given, is where
+  // StallMidReply and CloseMidReply cut the reply.
   static constexpr std::size_t kHalf = static_cast<std::size_t>(-1);
   void Expect(std::string Line, std::string Reply, Fault How = Fault::None, std::size_t Cut = kHalf);
   // Answers Line with Reply whenever it arrives while the script's next step is

@@ -64,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TQuorvelTS3& C) {
                    C.FtGetFileInfoNames(4, u"pw", {u"/a", u"/b|c"}, Info);
                  },
-                 "ftgetfileinfo cid=4 cpw=pw name=\\/a name=\\/b\\pc"},
+                 "ftgetfileinfo cid=4 cpw=pw name=\\/a|cid=4 cpw=pw name=\\/b\\pc"},
         LineCase{"InfoNamesNone", [](TQuorvelTS3& C) { C.FtGetFileInfoNames(4, u"pw", {}, Info); },
-                 "ftgetfileinfo cid=4 cpw=pw "},
+                 "ftgetfileinfo "},
         LineCase{"InfoNamesNoPassword", [](TQuorvelTS3& C) { C.FtGetFileInfoNamesNoPassword(4, {u"/a"}, Info); },
                  "ftgetfileinfo cid=4 cpw= name=\\/a"},
         LineCase{"InfoOne", [](TQuorvelTS3& C) { C.FtGetFileInfo(4, u"pw", u"/a", Info); },
