@@ -70,6 +70,13 @@ class QUORVEL_API TQuorvelTS3 {
   std::int32_t FKeepAliveInterval = 240000;
   std::size_t FNotificationLimit = 10000;  // notifications queued at most; a new one beyond drops the oldest
   std::uint64_t FDroppedNotifications = 0;  // notifications the full queue dropped since construction
+  // Raw bytes one reply may take at most; past it the command raises TTimeoutError
+  // and the connection is closed. 0: no limit.
+  std::size_t FMaxReplyBytes = std::size_t{256} << 20;
+  // ms from sending a command until its whole reply must be in, however the
+  // bytes trickle and whatever notifications arrive meanwhile; past it the
+  // command raises TTimeoutError and the connection is closed. 0 or less: none.
+  std::int32_t FReplyDeadline = 120000;
 
   // The read timeout a connection starts with, and the one the snapshot commands
   // leave behind, in ms.
@@ -86,7 +93,8 @@ class QUORVEL_API TQuorvelTS3 {
   /// Sends Command (with the line end LF CR when AppendLineEnd) and, when
   /// WaitForReply, waits until the complete reply is in FLines.
   /// Throws EInvalidCommand for a command that holds LF or CR, TTimeoutError when
-  /// the reply does not come or the connection is gone, EWriteError when the
+  /// the reply does not come, the connection is gone or the reply breaks
+  /// FMaxReplyBytes or FReplyDeadline (the message names which), EWriteError when the
   /// write fails. Without WaitForReply, a closed connection is silently skipped.
   virtual void SendCommand(const std::u16string& Command, bool WaitForReply, bool AppendLineEnd);
   virtual std::u16string Unescape(std::u16string_view Text);
@@ -110,7 +118,8 @@ class QUORVEL_API TQuorvelTS3 {
   virtual double ReadDataFloat(std::u16string_view Key);
   /// Reads the last reply's error line into Error; throws TTS3Error when its id
   /// is above 0 (unless it is 1281 and FIgnoreEmptyResult is set), naming a
-  /// missing permission through "permget" when FResolvePermNames is set.
+  /// missing permission through "permget" when FResolvePermNames is set, and
+  /// when the id cannot be read (missing, not a number, negative, too large).
   virtual void CheckError(TError& Error);
   /// Reads a file transfer status from the data line into Error; throws
   /// TTS3FtInitError when it carries a status of 0 or more.
@@ -918,6 +927,9 @@ class QUORVEL_API TQuorvelTS3 {
   // Waits (bounded by the read timeout) for bytes, and feeds those up to the next
   // CR to the reader and the log; queues the notifications they complete.
   void ReceivePiece();
+  // ReceivePiece bounded by FReplyDeadline too; ReadTimeout is the read timeout
+  // the connection had before the reply was awaited.
+  void ReceiveBeforeDeadline(int ReadTimeout);
   // Moves the notifications the reader found into the bounded queue.
   void QueueNotifications();
   // Writes a wire line, paced, logged, its time noted.
