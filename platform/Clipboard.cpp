@@ -289,9 +289,9 @@ void SetText(std::u16string_view Text, int TimeoutMs) {
     Names.clear();
   }
   if (!Detail.empty()) Fail(Detail);
-  const std::u16string Detail = Helpers.size() == 1 ? msg::Format(msg::kHelperNotFound, {Names})
-                                                    : msg::Format(msg::kNoClipboardHelper, {Names});
-  throw EClipboardError(msg::Format(msg::kNoClipboard, {Detail}));
+  const std::u16string Missing = Helpers.size() == 1 ? msg::Format(msg::kHelperNotFound, {Names})
+                                                     : msg::Format(msg::kNoClipboardHelper, {Names});
+  throw EClipboardError(msg::Format(msg::kNoClipboard, {Missing}));
 #endif
 }
 

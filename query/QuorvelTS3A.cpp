@@ -214,7 +214,8 @@ void TQuorvelTS3::ReceiveBeforeDeadline(int ReadTimeout) {
   try {
     ReceivePiece();
   } catch (const EReadTimeout&) {
-    if (Shorter && Clock::now() >= Deadline) throw TooSlow();
+    // The wait was cut to the deadline: it is the deadline that has passed.
+    if (Shorter) throw TooSlow();
     throw;
   }
 }

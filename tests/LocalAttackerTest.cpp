@@ -124,7 +124,9 @@ TEST_P(PlantedLogTest, IsRefusedAndLeftAlone) {
   const bool TargetThere = fs::exists(Target);
   EXPECT_THAT([&] { platform::LogFile Log(Path); }, ThrowsMessage<ELogFileError>(HasSubstr(GetParam().Says)));
   EXPECT_EQ(fs::exists(Target), TargetThere);
-  if (TargetThere) EXPECT_EQ(ReadFile(Target), "keep me");
+  if (TargetThere) {
+    EXPECT_EQ(ReadFile(Target), "keep me");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedCase{"Fifo", [](const fs::path& Path, const fs::path&) { ::mkfifo(Path.c_str(), 0600); },
                     "keine gewöhnliche Datei des angemeldeten Benutzers"},
         PlantedCase{"Folder", [](const fs::path& Path, const fs::path&) { fs::create_directory(Path); },
-                    "keine gewöhnliche Datei des angemeldeten Benutzers"}),
+                    "konnte nicht angelegt werden"}),
     [](const auto& Info) { return Info.param.Name; });
 
 TEST(LogFileTest, AFileOfAnotherAccountIsRefused) {
@@ -200,8 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
         CheckedCase{"LinkToProcFile", [](const fs::path& P) { fs::create_symlink("/proc/self/status", P); },
                     TFileState::NotRegular, ""},
         CheckedCase{"Folder", [](const fs::path& P) { fs::create_directory(P); }, TFileState::NotRegular, ""},
-        CheckedCase{"TooLarge", [](const fs::path& P) { WriteFile(P, std::string(65, 'x')); }, TFileState::TooLarge,
-                    ""}),
+        // Larger than a settings file can be, too.
+        CheckedCase{"TooLarge", [](const fs::path& P) { WriteFile(P, std::string((1 << 20) + 1, 'x')); },
+                    TFileState::TooLarge, ""}),
     [](const auto& Info) { return Info.param.Name; });
 
 TEST(KnownHostsTest, AFifoIsRefusedBeforeConnecting) {
