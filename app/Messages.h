@@ -12,6 +12,10 @@ namespace quorvel::app::messages {
 inline constexpr std::u16string_view kNoApiKey =
     u"Hinweis: Kein API-Schlüssel gefunden (gesucht in QUORVEL_APIKEY und %s). Der Einstellungsdialog des "
     u"ClientQuery-Add-ons im TeamSpeak 3 Client zeigt ihn; übergib ihn mit QUORVEL_APIKEY=<Schlüssel>.";
+// The report when another account listens on the ClientQuery port; the %s is the port.
+inline constexpr std::u16string_view kForeignListener =
+    u"Der Port %s auf diesem Rechner gehört einem anderen Benutzerkonto, nicht deinem TeamSpeak 3 Client. "
+    u"Weder der API-Schlüssel noch ein Befehl wurde gesendet.";
 // Joins the files in the list above.
 inline constexpr std::u16string_view kListSeparator = u", ";
 

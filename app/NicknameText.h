@@ -1,10 +1,13 @@
-// The clipboard text of quorvel-nicks: the nicknames joined by CR LF.
+// The clipboard text of quorvel-nicks: the nicknames joined by CR LF, each
+// without control characters (an ESC sequence or a line break inside a
+// nickname would run as input in a terminal it is pasted into).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/LargeBuffers.h"
+#include "query/Codec.h"
 
 namespace quorvel::app {
 
@@ -17,7 +20,7 @@ inline std::u16string JoinNicknames(const std::vector<std::u16string>& Nicknames
   platform::ReserveLarge(Text, Length, false);
   for (std::size_t I = 0; I < Nicknames.size(); ++I) {
     if (I > 0) Text += u"\r\n";
-    Text += Nicknames[I];
+    Text += codec::WithoutControls(Nicknames[I]);
   }
   return Text;
 }

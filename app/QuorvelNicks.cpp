@@ -7,7 +7,12 @@
 // key first: it comes from QUORVEL_APIKEY, else from the client's own
 // clientquery.ini. When anything fails it writes one report instead: the
 // exception's class name, ": " and its message. Exit status 0 when the
-// nicknames were copied, 1 when a report was written, 2 for an unknown argument.
+// nicknames were copied, 1 when a report was written (or standard output was
+// closed), 2 for an unknown argument.
+//
+// Nothing, the key least of all, goes to a listener on the port that another
+// account on this machine owns: it may have bound the port while the TeamSpeak
+// client was not running.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,6 +25,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Console.h"
 #include "platform/Messages.h"
+#include "platform/PortOwner.h"
 #include "platform/TextEncoding.h"
 #include "platform/UserFiles.h"
 #include "query/QuorvelTS3A.h"
@@ -92,6 +98,9 @@ void Authenticate(TQuorvelTS3& Query, const TApiKey& Key) {
 // of its reply. The connection closes on return, before a clipboard helper is
 // started that could otherwise inherit it.
 std::vector<std::u16string> ListNicknames(const TApiKey& Key) {
+  if (quorvel::platform::LoopbackListenerOwner(kClientQueryPort) == quorvel::platform::TPortOwner::Another)
+    throw EConnectError(quorvel::platform::messages::Format(
+        msg::kForeignListener, {quorvel::codec::Decimal(kClientQueryPort)}));
   TQuorvelTS3 Query(kHost, kClientQueryPort, false);
   if (!Key.Value.empty()) Authenticate(Query, Key);
   TClientListResponse Response;
@@ -115,23 +124,22 @@ std::u16string Report(const Exception& Failure, const TApiKey& Key) {
   return Text;
 }
 
-void PrintUsage(Stream To) {
+bool PrintUsage(Stream To) {
   std::vector<std::u16string> Lines(std::begin(msg::kUsage), std::end(msg::kUsage));
-  quorvel::platform::Console::WriteLines(Lines, To);
+  return quorvel::platform::Console::WriteLines(Lines, To);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  quorvel::platform::Console::IgnoreClosedOutput();
   if (argc > 1) {
     const std::string_view Argument = argv[1];
-    if (argc == 2 && Argument == "--help") {
-      PrintUsage(Stream::Output);
-      return EXIT_SUCCESS;
-    }
+    if (argc == 2 && Argument == "--help") return PrintUsage(Stream::Output) ? EXIT_SUCCESS : EXIT_FAILURE;
     if (argc == 2 && Argument == "--version") {
-      quorvel::platform::Console::WriteLine(u"quorvel-nicks " + quorvel::platform::Utf16FromAscii(QUORVEL_VERSION));
-      return EXIT_SUCCESS;
+      const bool Written =
+          quorvel::platform::Console::WriteLine(u"quorvel-nicks " + quorvel::platform::Utf16FromAscii(QUORVEL_VERSION));
+      return Written ? EXIT_SUCCESS : EXIT_FAILURE;
     }
     PrintUsage(Stream::Error);
     return kUsageError;

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/ClientListReply.h"
@@ -105,6 +106,53 @@ void BM_NicksProcess(benchmark::State& State) { MeasureProcess(State, {QUORVEL_N
 void BM_RecvLoopProcess(benchmark::State& State) {
   MeasureProcess(State, {QUORVEL_RECV_LOOP, std::to_string(kClientQueryPort)});
 }
+
+// ---- Hostile replies: the peak memory of one quorvel-nicks process ----
+//
+// Each case is one run of the tool against a server whose answer to
+// "clientlist" is built to make the client hold as much as it can: a line
+// without end (257 MiB, one MiB past the default reply limit of 256 MiB), a
+// reply of 4 MiB of bare "|" (empty entries), and 200 notification lines of
+// 1 MiB each before the reply. peak_MB is the process's peak resident set; the
+// tool fails on the first (exit status 1) and succeeds on the others.
+
+void MeasureHostile(benchmark::State& State, std::string Reply) {
+  FakeQueryServer Server(quorvel::testing::ClientQueryGreeting(), kClientQueryPort);
+  const double ReplyBytes = static_cast<double>(Reply.size());
+  double Peak = 0, Faults = 0;
+  for (auto _ : State) {
+    Server.Expect("clientlist", Reply);
+    double Seconds = 0, PeakBytes = 0;
+    RunProcess({QUORVEL_NICKS}, Seconds, PeakBytes, Faults);
+    if (PeakBytes <= 0) {
+      State.SkipWithError("the process could not be measured");
+      break;
+    }
+    State.SetIterationTime(Seconds);
+    Peak = std::max(Peak, PeakBytes);
+  }
+  State.counters["reply_MB"] = ReplyBytes / 1e6;
+  State.counters["peak_MB"] = Peak / 1e6;
+}
+
+void BM_HostileEndlessLine(benchmark::State& State) { MeasureHostile(State, std::string(std::size_t{257} << 20, 'x')); }
+
+void BM_HostileBareBars(benchmark::State& State) {
+  MeasureHostile(State, quorvel::testing::Reply({std::string(std::size_t{4} << 20, '|'), "error id=0 msg=ok"}));
+}
+
+void BM_HostileNotificationFlood(benchmark::State& State) {
+  const std::string Line = "notifytextmessage targetmode=1 msg=" + std::string(std::size_t{1} << 20, 'x') + "\n\r";
+  std::string Reply;
+  Reply.reserve(200 * Line.size() + 100);
+  for (int I = 0; I < 200; ++I) Reply += Line;
+  Reply += quorvel::testing::Reply({"clid=1 client_nickname=A", "error id=0 msg=ok"});
+  MeasureHostile(State, std::move(Reply));
+}
+
+BENCHMARK(BM_HostileEndlessLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_HostileBareBars)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_HostileNotificationFlood)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 #define QUORVEL_PROCESS_COUNTS ->Arg(50000)->Arg(100000)->Arg(200000)
 BENCHMARK(BM_RecvLoopProcess) QUORVEL_PROCESS_COUNTS->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -18,10 +18,15 @@ namespace quorvel::fuzz {
 
 // The client talking to a peer whose whole side of the conversation is Bytes:
 // every command line is accepted and dropped, every reply is read from Bytes,
-// and once they are used up the peer counts as closed.
+// and once they are used up the peer counts as closed. The byte limit of a
+// reply is on, small enough that the fuzzer's inputs (4096 bytes at most by
+// default) reach it.
 class TFuzzClient : public TQuorvelTS3 {
  public:
-  explicit TFuzzClient(std::string Bytes) : TQuorvelTS3(std::make_unique<platform::MemoryStream>(std::move(Bytes))) {}
+  static constexpr std::size_t kMaxReplyBytes = 2048;
+  explicit TFuzzClient(std::string Bytes) : TQuorvelTS3(std::make_unique<platform::MemoryStream>(std::move(Bytes))) {
+    FMaxReplyBytes = kMaxReplyBytes;
+  }
   using TQuorvelTS3::FBuffer;
   using TQuorvelTS3::FBusy;
   using TQuorvelTS3::FLines;

@@ -117,8 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     try {
       Client.SendCommand(u"x", true, true);
     } catch (const TTimeoutError&) {
-      QUORVEL_FUZZ_CHECK(I == Whole.size());
       QUORVEL_FUZZ_CHECK(!Client.FBusy);
+      // A reply past the byte limit breaks the connection off before the rest.
+      if (I < Whole.size()) {
+        QUORVEL_FUZZ_CHECK(Stream.size() > fuzz::TFuzzClient::kMaxReplyBytes);
+        return 0;
+      }
       break;
     }
     QUORVEL_FUZZ_CHECK(I < Whole.size());

@@ -16,7 +16,11 @@ namespace quorvel::platform::Clipboard {
 // Replaces the clipboard's contents with Text (empty text gives an empty
 // clipboard). Throws EClipboardError when there is no clipboard to set (no
 // graphical session, no helper program installed; the message says what to
-// install) or when setting it fails.
-void SetText(std::u16string_view Text);
+// install) or when setting it fails. A helper program gets an environment
+// without the QUORVEL_ variables and none of our descriptors but its standard
+// three; one that fails hands over to the next that the session offers, and one
+// that has not taken the text and ended within TimeoutMs is stopped and reported.
+inline constexpr int kHelperTimeoutMs = 10000;
+void SetText(std::u16string_view Text, int TimeoutMs = kHelperTimeoutMs);
 
 }  // namespace quorvel::platform::Clipboard

@@ -6,6 +6,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -20,16 +21,15 @@ namespace {
 constexpr std::u16string_view kLineEnd = u"\r\n";
 
 // Text, which ends in a line end, in one write.
-void Write(const std::u16string& Text, Stream To) {
+bool Write(const std::u16string& Text, Stream To) {
   HANDLE Out = GetStdHandle(To == Stream::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-  if (Out == nullptr || Out == INVALID_HANDLE_VALUE) return;
+  if (Out == nullptr || Out == INVALID_HANDLE_VALUE) return false;
   DWORD Mode = 0;
   DWORD Written = 0;
   if (GetConsoleMode(Out, &Mode)) {
     // A console window shows Unicode text whatever its code page is.
-    WriteConsoleW(Out, reinterpret_cast<const wchar_t*>(Text.data()), static_cast<DWORD>(Text.size()), &Written,
-                  nullptr);
-    return;
+    return WriteConsoleW(Out, reinterpret_cast<const wchar_t*>(Text.data()), static_cast<DWORD>(Text.size()),
+                         &Written, nullptr) != 0;
   }
   // Redirected to a file or a pipe: UTF-8.
   std::string Bytes = Utf8FromUtf16(Text);
@@ -39,7 +39,14 @@ void Write(const std::u16string& Text, Stream To) {
     Next += Written;
     Left -= Written;
   }
+  return Left == 0;
 }
+
+}  // namespace
+
+void IgnoreClosedOutput() {}
+
+namespace {
 
 }  // namespace
 
@@ -49,35 +56,38 @@ namespace {
 
 constexpr std::u16string_view kLineEnd = u"\n";
 
-void Write(const std::u16string& Text, Stream To) {
+bool Write(const std::u16string& Text, Stream To) {
   const int Out = To == Stream::Error ? STDERR_FILENO : STDOUT_FILENO;
   std::string Bytes = Utf8FromUtf16(Text);
   std::string_view Left = Bytes;
   while (!Left.empty()) {
     ssize_t Written = ::write(Out, Left.data(), Left.size());
     if (Written < 0 && errno == EINTR) continue;
-    if (Written <= 0) return;  // nowhere left to report to
+    if (Written <= 0) return false;
     Left.remove_prefix(static_cast<std::size_t>(Written));
   }
+  return true;
 }
 
 }  // namespace
 
+void IgnoreClosedOutput() { ::signal(SIGPIPE, SIG_IGN); }
+
 #endif
 
-void WriteLine(std::u16string_view Text, Stream To) {
+bool WriteLine(std::u16string_view Text, Stream To) {
   std::u16string Line(Text);
   Line += kLineEnd;
-  Write(Line, To);
+  return Write(Line, To);
 }
 
-void WriteLines(const std::vector<std::u16string>& Lines, Stream To) {
+bool WriteLines(const std::vector<std::u16string>& Lines, Stream To) {
   std::u16string Text;
   for (const std::u16string& Line : Lines) {
     Text += Line;
     Text += kLineEnd;
   }
-  Write(Text, To);
+  return Write(Text, To);
 }
 
 }  // namespace quorvel::platform::Console

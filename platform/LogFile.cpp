@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef __APPLE__
@@ -32,13 +33,27 @@ std::u16string PathText(const std::filesystem::path& Path) {
 
 LogFile::LogFile(const std::filesystem::path& Path) {
   // No sharing: another process or object cannot open the file while we hold it.
-  handle_ = CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A symbolic link or junction at the path is opened as itself, not followed,
+  // and refused below.
+  handle_ = CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle_ == INVALID_HANDLE_VALUE) {
     DWORD Code = GetLastError();
     if (Code == ERROR_SHARING_VIOLATION)
       throw ELogFileError(messages::Format(messages::kLogFileInUse, {PathText(Path)}));
     throw ELogFileError(messages::Format(messages::kLogFileCreate, {PathText(Path), ErrorText(static_cast<int>(Code))}));
+  }
+  BY_HANDLE_FILE_INFORMATION Info{};
+  if (!GetFileInformationByHandle(handle_, &Info) || (Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+      GetFileType(handle_) != FILE_TYPE_DISK) {
+    CloseHandle(handle_);
+    throw ELogFileError(messages::Format(messages::kLogFileLink, {PathText(Path)}));
+  }
+  FILE_END_OF_FILE_INFO Empty{};
+  if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &Empty, sizeof Empty)) {
+    std::u16string Reason = LastErrorText();
+    CloseHandle(handle_);
+    throw ELogFileError(messages::Format(messages::kLogFileCreate, {PathText(Path), Reason}));
   }
 }
 
@@ -69,10 +84,25 @@ std::filesystem::path ProgramDirectory() {
 #else
 
 LogFile::LogFile(const std::filesystem::path& Path) {
+  // The traffic is for the user's eyes only, and a link planted at the path
+  // must not lead the writing to another file. Non-blocking: a FIFO planted
+  // there must not hold the open.
+  fd_ = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  if (fd_ < 0 && errno == ELOOP) throw ELogFileError(messages::Format(messages::kLogFileLink, {PathText(Path)}));
+  if (fd_ < 0) throw ELogFileError(messages::Format(messages::kLogFileCreate, {PathText(Path), LastErrorText()}));
+  struct stat Info {};
+  if (::fstat(fd_, &Info) != 0 || !S_ISREG(Info.st_mode) || Info.st_uid != ::geteuid()) {
+    ::close(fd_);
+    throw ELogFileError(messages::Format(messages::kLogFileNotOwn, {PathText(Path)}));
+  }
+  // A file left from before may be readable by others.
+  if ((Info.st_mode & 077) != 0 && ::fchmod(fd_, 0600) != 0) {
+    std::u16string Reason = LastErrorText();
+    ::close(fd_);
+    throw ELogFileError(messages::Format(messages::kLogFileCreate, {PathText(Path), Reason}));
+  }
   // Lock before truncating, so a second log in the same place cannot wipe the
   // file that the first one is writing.
-  fd_ = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) throw ELogFileError(messages::Format(messages::kLogFileCreate, {PathText(Path), LastErrorText()}));
   if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd_);
     throw ELogFileError(messages::Format(messages::kLogFileInUse, {PathText(Path)}));

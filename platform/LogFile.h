@@ -1,5 +1,9 @@
 // The traffic log file: created anew, held exclusively while it is open, so a
 // second writer in the same place fails instead of interleaving with the first.
+// It is for its user's eyes only: created 0600 (an older file is narrowed to
+// that), never reached through a symbolic link, and written only when it is a
+// regular file of the user. Windows: a symbolic link or junction at the path is
+// refused; access follows the folder's permissions.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +16,8 @@ namespace quorvel::platform {
 class LogFile {
  public:
   // Creates or truncates the file; throws ELogFileError when it cannot be
-  // created or is already held by another log.
+  // created, is a link or not a regular file of the user, or is already held by
+  // another log.
   explicit LogFile(const std::filesystem::path& Path);
   ~LogFile();
   LogFile(const LogFile&) = delete;

@@ -34,6 +34,9 @@ inline constexpr std::u16string_view kSshFingerprintMismatch =
     u"Die Verbindung wurde abgebrochen.";
 inline constexpr std::u16string_view kSshKnownHostsFailed =
     u"Die Datei der bekannten Hosts %s konnte nicht gelesen oder geschrieben werden (Server %s, Fingerabdruck %s): %s";
+inline constexpr std::u16string_view kSshKnownHostsUnusable =
+    u"Die Datei der bekannten Hosts %s ist keine gewöhnliche Datei oder zu groß; die Verbindung zu %s wurde nicht "
+    u"aufgebaut.";
 inline constexpr std::u16string_view kSshAuthFailed =
     u"Die Anmeldung als %s bei %s:%s über SSH wurde abgelehnt: Loginname oder Passwort ist falsch.";
 inline constexpr std::u16string_view kSshAuthError = u"Die Anmeldung als %s bei %s:%s über SSH ist fehlgeschlagen: %s";
@@ -41,6 +44,10 @@ inline constexpr std::u16string_view kSshNoQuery =
     u"Der Server %s:%s bietet über SSH keine Query-Sitzung an: %s";
 inline constexpr std::u16string_view kLogFileCreate = u"Die Protokolldatei %s konnte nicht angelegt werden: %s";
 inline constexpr std::u16string_view kLogFileInUse = u"Die Protokolldatei %s wird bereits verwendet.";
+inline constexpr std::u16string_view kLogFileLink =
+    u"Die Protokolldatei %s ist ein symbolischer Verweis oder keine gewöhnliche Datei; sie wird nicht verwendet.";
+inline constexpr std::u16string_view kLogFileNotOwn =
+    u"Die Protokolldatei %s ist keine gewöhnliche Datei des angemeldeten Benutzers; sie wird nicht verwendet.";
 inline constexpr std::u16string_view kLogFileWrite = u"Die Protokolldatei konnte nicht geschrieben werden: %s";
 inline constexpr std::u16string_view kNoClipboard =
     u"Keine Zwischenablage verfügbar: %s\r\n"
@@ -51,6 +58,8 @@ inline constexpr std::u16string_view kNoDisplay = u"Es läuft keine grafische Si
 inline constexpr std::u16string_view kNoClipboardHelper = u"Keines der Programme %s wurde gefunden.";
 inline constexpr std::u16string_view kHelperNotFound = u"Das Programm %s wurde nicht gefunden.";
 inline constexpr std::u16string_view kHelperFailed = u"%s endete mit dem Status %s.";
+inline constexpr std::u16string_view kHelperTimeout =
+    u"%s hat den Text nicht innerhalb von %s Sekunden übernommen und wurde beendet.";
 inline constexpr std::u16string_view kHelperNotStarted = u"%s konnte nicht gestartet werden: %s";
 inline constexpr std::u16string_view kFileCreateFailed = u"Die Datei %s konnte nicht angelegt werden: %s";
 inline constexpr std::u16string_view kFileWriteFailed = u"Die Datei %s konnte nicht geschrieben werden: %s";

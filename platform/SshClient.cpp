@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 
+#include "platform/CheckedFile.h"
 #include "platform/Messages.h"
 #include "platform/PlatformError.h"
 #include "platform/TcpClient.h"
@@ -23,6 +26,8 @@ namespace {
 namespace msg = messages;
 
 constexpr long kHandshakeTimeoutSeconds = 10;
+// Far more than any user's list of known hosts.
+constexpr std::uintmax_t kMaxKnownHostsBytes = std::uintmax_t{16} << 20;
 
 struct SessionFree {
   void operator()(ssh_session Session) const {
@@ -186,6 +191,18 @@ std::unique_ptr<ByteStream> OpenSsh(const TSshOptions& Options) {
     ssh_options_set(Session.get(), SSH_OPTIONS_GLOBAL_KNOWNHOSTS, KnownHosts.c_str());
   } else {
     ssh_options_set(Session.get(), SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
+  }
+
+  // libssh would open the known-hosts file and wait on a FIFO or a device for
+  // good: what lies there is checked first, without waiting.
+  if (Options.HostKeyPolicy != THostKeyPolicy::Fingerprint) {
+    std::filesystem::path KnownHosts = Options.KnownHostsFile;
+    if (const char* Home = std::getenv("HOME"); KnownHosts.empty() && Home && *Home)
+      KnownHosts = std::filesystem::path(Home) / ".ssh" / "known_hosts";
+    const TFileState State =
+        KnownHosts.empty() ? TFileState::Missing : OpenChecked(KnownHosts, kMaxKnownHostsBytes, false).State;
+    if (State == TFileState::NotRegular || State == TFileState::TooLarge)
+      throw EConnectError(msg::Format(msg::kSshKnownHostsUnusable, {KnownHosts.u16string(), Server}));
   }
 
   socket_t Socket = static_cast<socket_t>(TcpClient::Open(Options.Host, Options.Port)->ReleaseSocket());

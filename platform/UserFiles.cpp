@@ -1,9 +1,7 @@
 #include "platform/UserFiles.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -14,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/CheckedFile.h"
 #include "platform/TextEncoding.h"
 
 namespace quorvel::platform::UserFiles {
@@ -93,15 +92,9 @@ std::u16string PathText(const std::filesystem::path& Path) { return Utf16FromUtf
 #endif
 
 std::optional<std::string> ReadFile(const std::filesystem::path& Path) {
-  std::error_code Error;
-  if (!std::filesystem::is_regular_file(Path, Error)) return std::nullopt;
-  std::uintmax_t Size = std::filesystem::file_size(Path, Error);
-  if (Error || Size > kMaxFileSize) return std::nullopt;
-  std::ifstream File(Path, std::ios::binary | std::ios::in);
-  if (!File) return std::nullopt;
-  std::string Bytes((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
-  if (File.bad()) return std::nullopt;
-  return Bytes;
+  TCheckedFile File = OpenChecked(Path, kMaxFileSize, true);
+  if (File.State != TFileState::Readable) return std::nullopt;
+  return std::move(File.Bytes);
 }
 
 }  // namespace quorvel::platform::UserFiles

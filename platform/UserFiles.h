@@ -24,8 +24,9 @@ std::optional<std::filesystem::path> PathVariable(const char* Name);
 // Flatpak install. Empty when the user's folder is unknown.
 std::vector<std::filesystem::path> TeamSpeakFolders();
 
-// The bytes of the regular file at Path, opened read-only; none when it is
-// missing, cannot be read or is larger than a settings file can be.
+// The bytes of the regular file at Path, opened read-only and checked once open
+// (platform/CheckedFile.h); none when it is missing, cannot be read, is no
+// regular file or is larger than a settings file can be. Never waits.
 std::optional<std::string> ReadFile(const std::filesystem::path& Path);
 
 // Path as text for a message.

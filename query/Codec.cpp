@@ -357,6 +357,13 @@ std::vector<std::u16string_view> SplitEntries(std::u16string_view DataLine) {
   return Entries;
 }
 
+std::u16string WithoutControls(std::u16string_view Text) {
+  std::u16string Out(Text);
+  for (char16_t& C : Out)
+    if (C < 0x20 || (C >= 0x7F && C <= 0x9F)) C = u'\uFFFD';
+  return Out;
+}
+
 std::size_t CountEntries(std::u16string_view DataLine) {
   if (DataLine.empty()) return 0;
   std::size_t Bars = scan::Count(DataLine.data(), DataLine.size(), u'|');

@@ -45,6 +45,11 @@ QUORVEL_API void DecodeUtf8(std::string_view Raw, std::u16string& Out);
 QUORVEL_API std::u16string Escape(std::u16string_view Text);
 QUORVEL_API std::u16string Unescape(std::u16string_view Text);
 
+// Text with each control character (U+0000 to U+001F, U+007F, U+0080 to U+009F)
+// replaced by U+FFFD, so that text from a peer cannot steer a terminal or a
+// paste.
+QUORVEL_API std::u16string WithoutControls(std::u16string_view Text);
+
 // Decimal text of a number, "-" before a negative one.
 QUORVEL_API std::u16string Decimal(std::int64_t Value);
 QUORVEL_API std::u16string Decimal(std::uint64_t Value);

@@ -1,7 +1,9 @@
 // Turning error lines into exceptions, and "permget", through which a missing
 // permission gets its name.
 #include <array>
+#include <optional>
 
+#include "platform/Messages.h"
 #include "query/CommandLine.h"
 #include "query/Messages.h"
 #include "query/QuorvelTS3A.h"
@@ -10,6 +12,14 @@
 namespace {
 
 constexpr std::int64_t kEmptyResult = 1281;
+
+// Whether an error line's id is readable: decimal digits that fit, not missing,
+// not negative.
+bool ErrorId(std::u16string_view Line) {
+  std::optional<std::u16string_view> Text = quorvel::codec::FindValue(u"id", Line);
+  if (!Text || Text->empty() || Text->size() > 18) return false;
+  return Text->find_first_not_of(u"0123456789") == std::u16string_view::npos;
+}
 
 const quorvel::TField<TPermGetResponse> kPermGetFields[] = {
     {u"permsid", &TPermGetResponse::permsid},
@@ -26,6 +36,12 @@ void TQuorvelTS3::CheckError(TError& Error) {
   Error.msg = ReadString(u"msg", Line);
   Error.command = FLastCommand;
   Error.failed_permid = ReadInt64(u"failed_permid", Line);
+  // A line whose id cannot be read says nothing about success.
+  if (!ErrorId(Line)) {
+    Error.id = -1;
+    throw TTS3Error(Error, quorvel::platform::messages::Format(quorvel::messages::kUnreadableErrorLine,
+                                                               {FLastCommand, quorvel::codec::WithoutControls(Line)}));
+  }
   if (Error.id <= 0 || (Error.id == kEmptyResult && FIgnoreEmptyResult)) return;
 
   if (FResolvePermNames && Error.failed_permid > 0) {

@@ -9,16 +9,25 @@ namespace {
 namespace msg = quorvel::platform::messages;
 using quorvel::codec::Decimal;
 
+// The peer's texts show without their control characters: a message is shown
+// to a user, and an escape sequence in it would steer the terminal.
 std::u16string ErrorMessage(const TError& E) {
-  if (E.failed_permid < 0) return msg::Format(quorvel::messages::kQueryFailed, {E.command, E.msg, Decimal(E.id)});
-  return msg::Format(quorvel::messages::kPermissionMissing, {E.command, E.msg, Decimal(E.id), E.missing_permission});
+  using quorvel::codec::WithoutControls;
+  if (E.failed_permid < 0)
+    return msg::Format(quorvel::messages::kQueryFailed, {WithoutControls(E.command), WithoutControls(E.msg), Decimal(E.id)});
+  return msg::Format(quorvel::messages::kPermissionMissing, {WithoutControls(E.command), WithoutControls(E.msg),
+                                                             Decimal(E.id), WithoutControls(E.missing_permission)});
 }
 
 }  // namespace
 
 TTS3Error::TTS3Error(const TError& E) : Exception(ErrorMessage(E)), Error(E) {}
 
+TTS3Error::TTS3Error(const TError& E, const std::u16string& Message) : Exception(Message), Error(E) {}
+
 TTimeoutError::TTimeoutError() : Exception(std::u16string(quorvel::messages::kTimeout)) {}
+
+TTimeoutError::TTimeoutError(const std::u16string& Message) : Exception(Message) {}
 
 TTS3FtInitError::TTS3FtInitError(const TFtInitError& E)
     : Exception(msg::Format(quorvel::messages::kFtInitFailed, {Decimal(E.status), E.msg, Decimal(E.size)})),

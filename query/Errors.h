@@ -34,6 +34,8 @@ struct TFtInitError {
 class QUORVEL_API TTS3Error : public Exception {
  public:
   explicit TTS3Error(const TError& Error);
+  // An error reply whose message is Message rather than one built from Error.
+  TTS3Error(const TError& Error, const std::u16string& Message);
   const char* ClassName() const noexcept override { return "TTS3Error"; }
   TError Error;
 };
@@ -41,6 +43,8 @@ class QUORVEL_API TTS3Error : public Exception {
 class QUORVEL_API TTimeoutError : public Exception {
  public:
   TTimeoutError();
+  // A reply that broke one of the client's limits: Message names the limit.
+  explicit TTimeoutError(const std::u16string& Message);
   const char* ClassName() const noexcept override { return "TTimeoutError"; }
 };
 

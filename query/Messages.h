@@ -40,6 +40,17 @@ inline constexpr std::u16string_view kTooFewValues =
 inline constexpr std::u16string_view kTooFewFileItems =
     u"Es wurden %s Kanäle, aber nur %s Passwörter und %s Dateinamen übergeben; der Befehl wurde nicht gesendet.";
 
+// Limits on what a peer may send; the first %s is the command word.
+inline constexpr std::u16string_view kReplyTooLarge =
+    u"Die Antwort auf „%s“ ist größer als die Grenze von %s Bytes (FMaxReplyBytes). "
+    u"Die Verbindung wurde getrennt.";
+inline constexpr std::u16string_view kReplyTooSlow =
+    u"Die Antwort auf „%s“ war nicht innerhalb der Frist von %s ms (FReplyDeadline) vollständig. "
+    u"Die Verbindung wurde getrennt.";
+// An error line without a readable id; the %s after the command word is the line.
+inline constexpr std::u16string_view kUnreadableErrorLine =
+    u"Die Fehlerzeile der Antwort auf „%s“ konnte nicht gelesen werden: %s";
+
 // CheckError without a reply to check.
 inline constexpr std::u16string_view kNoReply = u"Es liegt keine Antwort vor, deren Fehlerzeile geprüft werden könnte.";
 

@@ -13,11 +13,30 @@
 #include "platform/SshClient.h"
 #include "platform/TcpClient.h"
 #include "platform/TextEncoding.h"
+#include "platform/Wipe.h"
 #include "query/Messages.h"
+#include "query/TextScan.h"
 #include "query/TrafficLog.h"
 
 using quorvel::platform::ByteStream;
 using quorvel::platform::TcpClient;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace msg = quorvel::platform::messages;
+
+// The SSH options kept to connect again: the password leaves memory with them,
+// when the object goes or its way to connect is replaced.
+struct TKeptSshOptions {
+  quorvel::TSshOptions Options;
+  explicit TKeptSshOptions(const quorvel::TSshOptions& Given) : Options(Given) {}
+  ~TKeptSshOptions() { quorvel::platform::Wipe(Options.Password); }
+  TKeptSshOptions(const TKeptSshOptions&) = delete;
+  TKeptSshOptions& operator=(const TKeptSshOptions&) = delete;
+};
+
+}  // namespace
 
 TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog)
     : TQuorvelTS3([Host, Port]() -> std::unique_ptr<ByteStream> { return TcpClient::Open(Host, Port); }, UseLog) {
@@ -25,7 +44,8 @@ TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool Us
 }
 
 TQuorvelTS3::TQuorvelTS3(const quorvel::TSshOptions& Options, bool UseLog)
-    : TQuorvelTS3([Options] { return quorvel::platform::OpenSsh(Options); }, UseLog) {
+    : TQuorvelTS3([Kept = std::make_shared<TKeptSshOptions>(Options)] { return quorvel::platform::OpenSsh(Kept->Options); },
+                  UseLog) {
   FQueryHost = Options.Host;
 }
 
@@ -128,6 +148,9 @@ void TQuorvelTS3::ReceivePiece() {
   std::string_view Piece = Available.substr(0, Cr == std::string_view::npos ? Available.size() : Cr + 1);
   // The owner may have changed the queue's bounds since the last piece.
   SyncNotificationQueue();
+  if (FMaxReplyBytes > 0 && FReader.PartialBytes() + Piece.size() > FMaxReplyBytes)
+    throw TTimeoutError(msg::Format(quorvel::messages::kReplyTooLarge,
+                                    {FLastCommand, quorvel::codec::Decimal(std::uint64_t{FMaxReplyBytes})}));
   FReader.Feed(Piece);
   if (FLog) FLog->Received(Piece);
   FClient->Consume(Piece.size());
@@ -152,21 +175,51 @@ quorvel::ReplyReader::Decoder TQuorvelTS3::ReplyDecoder() {
 
 void TQuorvelTS3::ReadResponse() {
   FBusy = true;
+  const int ReadTimeout = FClient->ReadTimeout();
   try {
-    while (!FReader.HasReply()) ReceivePiece();
+    while (!FReader.HasReply()) ReceiveBeforeDeadline(ReadTimeout);
+    FClient->SetReadTimeout(ReadTimeout);
     // The lines are replaced now: the longest of them (the previous data line)
     // lends its storage to the decoded text.
     RecycleLines();
     FReader.Next(FBuffer, FLines);
     if (FLog) FLog->Flush();
     FBusy = false;
+  } catch (const TTimeoutError&) {
+    // A limit was broken: its message says which.
+    FClient->SetReadTimeout(ReadTimeout);
+    FBusy = false;
+    CloseConnection();
+    throw;
   } catch (...) {
+    FClient->SetReadTimeout(ReadTimeout);
     FBusy = false;
     // Whatever went wrong, the caller learns of it as the reply that did not come.
     // The rest of that reply may still be on its way and would be read as the
     // next one: the connection's state is unknown, so it is closed.
     CloseConnection();
     throw TTimeoutError();
+  }
+}
+
+void TQuorvelTS3::ReceiveBeforeDeadline(int ReadTimeout) {
+  if (FReplyDeadline <= 0) return ReceivePiece();
+  const Clock::time_point Deadline = FLastSent + std::chrono::milliseconds(FReplyDeadline);
+  const auto TooSlow = [&] {
+    return TTimeoutError(
+        msg::Format(quorvel::messages::kReplyTooSlow, {FLastCommand, quorvel::codec::Decimal(FReplyDeadline)}));
+  };
+  const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - Clock::now()).count();
+  if (Left <= 0) throw TooSlow();
+  // A byte must come within the read timeout, the whole reply within the deadline.
+  const bool Shorter = ReadTimeout <= 0 || Left < ReadTimeout;
+  FClient->SetReadTimeout(Shorter ? static_cast<int>(Left) : ReadTimeout);
+  try {
+    ReceivePiece();
+  } catch (const EReadTimeout&) {
+    // The wait was cut to the deadline: it is the deadline that has passed.
+    if (Shorter) throw TooSlow();
+    throw;
   }
 }
 
@@ -195,8 +248,22 @@ void TQuorvelTS3::Execute(const std::u16string& Line) {
 const std::vector<std::u16string_view>& TQuorvelTS3::DataEntries() {
   const std::u16string& Line = GetDataLine();
   FEntries.clear();
-  quorvel::platform::ReserveLarge(FEntries, quorvel::codec::CountEntries(Line), false);
-  quorvel::codec::SplitEntries(Line, FEntries);
+  // An entry that holds nothing carries no record and is left out: a peer's
+  // millions of bare "|" cost no memory beyond the line itself.
+  const char16_t* Chars = Line.data();
+  const std::size_t Size = Line.size();
+  std::size_t Filled = 0;
+  for (std::size_t Start = 0; Start < Size;) {
+    const std::size_t Bar = quorvel::scan::Find(Chars, Start, Size, u'|');
+    Filled += Bar > Start;
+    Start = Bar + 1;
+  }
+  quorvel::platform::ReserveLarge(FEntries, Filled, false);
+  for (std::size_t Start = 0; Start < Size;) {
+    const std::size_t Bar = quorvel::scan::Find(Chars, Start, Size, u'|');
+    if (Bar > Start) FEntries.emplace_back(Chars + Start, Bar - Start);
+    Start = Bar + 1;
+  }
   return FEntries;
 }
 

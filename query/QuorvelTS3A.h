@@ -78,6 +78,13 @@ class QUORVEL_API TQuorvelTS3 {
   // Remember the session steps (login, server selection, nickname, registrations)
   // and replay them when the connection is opened again. Off: no password is kept.
   bool FRestoreSession = true;
+  // Raw bytes one reply may take at most; past it the command raises TTimeoutError
+  // and the connection is closed. 0: no limit.
+  std::size_t FMaxReplyBytes = std::size_t{256} << 20;
+  // ms from sending a command until its whole reply must be in, however the
+  // bytes trickle and whatever notifications arrive meanwhile; past it the
+  // command raises TTimeoutError and the connection is closed. 0 or less: none.
+  std::int32_t FReplyDeadline = 120000;
 
   // The read timeout a connection starts with, and the one the snapshot commands
   // leave behind, in ms.
@@ -94,7 +101,8 @@ class QUORVEL_API TQuorvelTS3 {
   /// Sends Command (with the line end LF CR when AppendLineEnd) and, when
   /// WaitForReply, waits until the complete reply is in FLines.
   /// Throws EInvalidCommand for a command that holds LF or CR, TTimeoutError when
-  /// the reply does not come or the connection is gone, EWriteError when the
+  /// the reply does not come, the connection is gone or the reply breaks
+  /// FMaxReplyBytes or FReplyDeadline (the message names which), EWriteError when the
   /// write fails. Without WaitForReply, a closed connection is silently skipped
   /// and the reply of a non-empty line is dropped unread when it comes.
   /// With SetAutoReconnect, a closed connection is opened again first.
@@ -120,7 +128,8 @@ class QUORVEL_API TQuorvelTS3 {
   virtual double ReadDataFloat(std::u16string_view Key);
   /// Reads the last reply's error line into Error; throws TTS3Error when its id
   /// is above 0 (unless it is 1281 and FIgnoreEmptyResult is set), naming a
-  /// missing permission through "permget" when FResolvePermNames is set.
+  /// missing permission through "permget" when FResolvePermNames is set, and
+  /// when the id cannot be read (missing, not a number, negative, too large).
   virtual void CheckError(TError& Error);
   /// Reads a file transfer status from the data line into Error; throws
   /// TTS3FtInitError when it carries a status of 0 or more.
@@ -976,6 +985,9 @@ class QUORVEL_API TQuorvelTS3 {
   void ForgetSession();
   // Whether session steps are remembered now; forgets them when FRestoreSession was turned off.
   bool Remembering();
+  // ReceivePiece bounded by FReplyDeadline too; ReadTimeout is the read timeout
+  // the connection had before the reply was awaited.
+  void ReceiveBeforeDeadline(int ReadTimeout);
   // Writes a wire line, paced, logged, its time noted.
   void WriteLine(const std::string& Wire);
   // Seconds to wait when the last reply is a flood refusal (error 524), else 0.

@@ -42,6 +42,9 @@ class ReplyReader {
   // Whether the bytes fed so far complete a reply that Next would take.
   bool HasReply() const { return !ends_.empty(); }
 
+  // Bytes fed since the last complete reply: the reply in progress so far.
+  std::size_t PartialBytes() const { return bytes_.size() - replyStart_; }
+
   // Takes the oldest complete reply out of the reader: its raw bytes into Raw and
   // its decoded lines into Lines (whose storage is reused). False, with both
   // untouched, when the bytes fed so far complete no reply.

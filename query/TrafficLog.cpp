@@ -9,12 +9,23 @@ namespace quorvel {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kSecretKeys = {
-    "client_login_password", "virtualserver_password", "channel_password", "pw", "pw_clear", "tcpw", "cpw",
-    "token", "client_default_token", "ftkey", "apikey",
+// A key names a secret when it is or ends in one of these; "pw" covers "_pw",
+// "tcpw" and "cpw". "pw_clear", a temporary password in clear, is one by name.
+constexpr std::array<std::string_view, 7> kSecretEndings = {
+    "password", "pw", "apikey", "token", "ftkey", "keypair", "private_key",
 };
 
+bool IsSecretKey(std::string_view Key) {
+  if (Key == "pw_clear") return true;
+  return std::any_of(kSecretEndings.begin(), kSecretEndings.end(),
+                     [Key](std::string_view Ending) { return Key.ends_with(Ending); });
+}
+
 bool EndsItem(char C) { return C == ' ' || C == '|' || C == '\n' || C == '\r'; }
+
+// "login <name> <password>": the words after "login" are not items, so the
+// password is the second of them whatever it looks like.
+constexpr std::string_view kPositionalLogin = "login ";
 
 }  // namespace
 
@@ -22,20 +33,25 @@ std::string MaskSecrets(std::string_view Line) {
   std::string Out;
   Out.reserve(Line.size());
   std::size_t I = 0;
+  std::size_t Word = 0;
+  const bool Login = Line.starts_with(kPositionalLogin);
   while (I < Line.size()) {
     std::size_t End = I;
     while (End < Line.size() && !EndsItem(Line[End])) ++End;
     std::string_view Item = Line.substr(I, End - I);
     auto Equals = Item.find('=');
-    bool Secret = Equals != std::string_view::npos &&
-                  std::find(kSecretKeys.begin(), kSecretKeys.end(), Item.substr(0, Equals)) != kSecretKeys.end();
-    if (Secret) {
+    bool Secret = Equals != std::string_view::npos && IsSecretKey(Item.substr(0, Equals));
+    if (Login && Word == 2 && Equals == std::string_view::npos) {
+      Out += kSecretMask;
+    } else if (Secret) {
       Out += Item.substr(0, Equals + 1);
       Out += kSecretMask;
     } else {
       Out += Item;
     }
     if (End < Line.size()) Out += Line[End];
+    if (End < Line.size() && Line[End] != ' ') Word = 3;  // the login words end with the line
+    ++Word;
     I = End + 1;
   }
   return Out;

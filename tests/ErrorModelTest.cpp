@@ -65,11 +65,12 @@ TEST_F(ErrorModelTest, SuccessFillsTheRecordAndRaisesNothing) {
   EXPECT_EQ(Error.failed_permid, -1);
 }
 
-TEST_F(ErrorModelTest, ALastLineWithoutAnIdCountsAsSuccess) {
+TEST_F(ErrorModelTest, ALastLineWithoutAnIdIsAFailure) {
   Server.Expect("x", Reply({"error msg=odd"}));
   Client->SendCommand(u"x", true, true);
   TError Error;
-  EXPECT_NO_THROW(Client->CheckError(Error));
+  EXPECT_THAT([&] { Client->CheckError(Error); },
+              ::testing::ThrowsMessage<TTS3Error>(HasSubstr("konnte nicht gelesen werden: error msg=odd")));
   EXPECT_EQ(Error.id, -1);
 }
 

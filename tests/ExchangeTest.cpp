@@ -329,7 +329,7 @@ TEST(MaskSecretsTest, MasksEverySecretKeyAndNothingElse) {
            Case{"ftinitupload clientftfid=1 cpw=c", "ftinitupload clientftfid=1 cpw=********"},
            Case{"pw=1 pw_clear=2 tcpw=3 client_default_token=4 ftkey=5 apikey=6",
                 "pw=******** pw_clear=******** tcpw=******** client_default_token=******** ftkey=******** apikey=********"},
-           Case{"mytoken=1 token_description=2 password=3", "mytoken=1 token_description=2 password=3"},
+           Case{"mytoken=1 token_description=2 password=3", "mytoken=******** token_description=2 password=********"},
            Case{"cpw", "cpw"},
            Case{"token=", "token=********"},
        }) {

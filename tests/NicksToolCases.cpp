@@ -64,12 +64,23 @@ std::vector<ToolCase> NicksToolCases(const ToolPlatform& P) {
        .Clipboard = "Anna Lena\r\na|b\r\nAC/DC\r\nback\\slash\r\nJ\xC3\xBCrgen M\xC3\xBCller\r\n"
                     "\xF0\x9F\x98\x80 Grinser"},
       {.Name = "OneNickname", .Script = {Solo()}, .Clipboard = "Solo"},
+      // Control characters inside a nickname (the end of a bracketed paste, line
+      // breaks, DEL, C1) become U+FFFD; the line breaks between nicknames stay.
+      {.Name = "ControlCharactersInNicknames",
+       .Script = {ClientList("clid=1 client_nickname=A\x1b[201~B|clid=2 client_nickname=C\\nD\\rE"
+                             "|clid=3 client_nickname=F\x7f\xC2\x9BG")},
+       .Clipboard = "A\xEF\xBF\xBD[201~B\r\nC\xEF\xBF\xBD" "D\xEF\xBF\xBD" "E\r\nF\xEF\xBF\xBD\xEF\xBF\xBDG"},
       {.Name = "NoNickname", .Script = {{"clientlist", kOk}}, .Clipboard = ""},
       // The client is connected to no server.
       {.Name = "ErrorReply",
        .Script = {{"clientlist", Reply({"error id=1794 msg=not\\sconnected"})}},
        .Status = 1,
        .Output = Refusal("clientlist", "not connected", "1794") + "\n"},
+      // Nor does the server's text steer the terminal.
+      {.Name = "ControlCharactersInErrorText",
+       .Script = {{"clientlist", Reply({"error id=1794 msg=not\\sconnected\x1b]0;pwned\x07"})}},
+       .Status = 1,
+       .Output = Refusal("clientlist", "not connected\xEF\xBF\xBD]0;pwned\xEF\xBF\xBD", "1794") + "\n"},
       {.Name = "NoListener",
        .Status = 1,
        .Output = "EConnectError: Die Verbindung zu localhost:25639 konnte nicht hergestellt werden: " + P.Refused + "\n"},

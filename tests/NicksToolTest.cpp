@@ -22,6 +22,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -32,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -238,6 +240,11 @@ class Scratch {
 void WriteFile(const fs::path& Path, const std::string& Text) {
   fs::create_directories(Path.parent_path());
   std::ofstream(Path, std::ios::binary) << Text;
+}
+
+std::string ReadFile(const fs::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
 // ---- The clipboard paths ----
@@ -510,7 +517,14 @@ TEST_P(NicksToolTest, CopiesTheNicknamesOrReportsTheFailure) {
 
   std::optional<FakeQueryServer> Server;
   if (!Case.Script.empty()) {
+    // The tool talks only to a listener of its own account. Where it runs as
+    // the test account, the listening socket is made with that account as its
+    // owner (the owner of a socket is the file system user of the thread that
+    // makes it).
+    const passwd* Account = GetParam().Kind == Helper::WlCopy ? ::getpwnam(kTestAccount) : nullptr;
+    if (Account) ::setfsuid(Account->pw_uid);
     Server.emplace(ClientQueryGreeting(), kClientQueryPort);
+    if (Account) ::setfsuid(::geteuid());
     for (const ToolStep& S : Case.Script) Server->Expect(S.Line, S.Reply, S.How);
   }
   std::vector<std::string> Argv = {Graphics->Tool()};
@@ -540,6 +554,91 @@ TEST_P(NicksToolTest, CopiesTheNicknamesOrReportsTheFailure) {
 }
 
 auto CaseName = [](const auto& Info) { return Info.param.Case.Name; };
+
+// ---- Faults outside the table: another account's listener, closed output ----
+
+// Whether something listens on 127.0.0.1:Port, from the kernel's table (a
+// connection to find out would be taken by the listener).
+bool Listening(std::uint16_t Port) {
+  char Local[32];
+  std::snprintf(Local, sizeof Local, ":%04X 00000000:0000 0A", static_cast<unsigned>(Port));
+  std::ifstream Table("/proc/net/tcp");
+  for (std::string Line; std::getline(Table, Line);)
+    if (Line.find(Local) != std::string::npos) return true;
+  return false;
+}
+
+TEST(NicksToolPortTest, AListenerOfAnotherAccountGetsNoKeyAndNoCommand) {
+  const passwd* Account = ::getpwnam(kTestAccount);
+  if (::geteuid() != 0 || !Account) {
+    const char* Ci = std::getenv("CI");
+    if (Ci && std::string_view(Ci) == "true") FAIL() << "needs root and the account " << kTestAccount;
+    GTEST_SKIP() << "needs root and the account " << kTestAccount;
+  }
+  Scratch Folder;
+  const fs::path Received = Folder.Path() / "received";
+  WriteFile(Received, "");
+  Folder.GiveTo(Account->pw_uid, Account->pw_gid);
+  Background Listener;
+  const std::optional<std::string> Failed =
+      Listener.Start(AsTestAccount({"/usr/bin/socat", "TCP4-LISTEN:25639,bind=127.0.0.1,reuseaddr",
+                                    "OPEN:" + Received.string() + ",append"}),
+                     Environment({}));
+  ASSERT_FALSE(Failed) << *Failed;
+  const auto Deadline = Clock::now() + std::chrono::seconds(5);
+  while (!Listening(kClientQueryPort) && Clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(Listening(kClientQueryPort)) << "socat (package socat) did not listen as " << kTestAccount;
+
+  Outcome Tool = RunProgram({QUORVEL_NICKS_PROGRAM}, Environment({{"QUORVEL_APIKEY", kApiKey}}), "", true);
+  Listener.Stop();
+  EXPECT_EQ(Tool.Status, 1);
+  EXPECT_EQ(Tool.Output,
+            "EConnectError: Der Port 25639 auf diesem Rechner gehört einem anderen Benutzerkonto, nicht deinem "
+            "TeamSpeak 3 Client. Weder der API-Schlüssel noch ein Befehl wurde gesendet.\n");
+  EXPECT_EQ(ReadFile(Received), "");
+}
+
+// Standard output a pipe whose reader has gone: exit status 1, not SIGPIPE.
+class NicksToolClosedOutputTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(NicksToolClosedOutputTest, EndsWithStatusOne) {
+  int Out[2];
+  ASSERT_EQ(::pipe2(Out, O_CLOEXEC), 0);
+  ::close(Out[0]);
+  std::vector<std::string> Argv = {QUORVEL_NICKS_PROGRAM};
+  Argv.insert(Argv.end(), GetParam().begin(), GetParam().end());
+  std::vector<std::string> Env = Environment({});
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&Actions, Out[1], 1);
+  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+  // The tool must not depend on its caller ignoring SIGPIPE, as this test does.
+  posix_spawnattr_t Attributes;
+  posix_spawnattr_init(&Attributes);
+  sigset_t Default;
+  sigemptyset(&Default);
+  sigaddset(&Default, SIGPIPE);
+  posix_spawnattr_setsigdefault(&Attributes, &Default);
+  posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t Child = 0;
+  ASSERT_EQ(::posix_spawn(&Child, Argv[0].c_str(), &Actions, &Attributes, Pointers(Argv).data(), Pointers(Env).data()),
+            0);
+  posix_spawn_file_actions_destroy(&Actions);
+  posix_spawnattr_destroy(&Attributes);
+  ::close(Out[1]);
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+  ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
+  EXPECT_EQ(WEXITSTATUS(Status), 1);
+}
+
+// With nothing on the port, the tool writes a report.
+INSTANTIATE_TEST_SUITE_P(Output, NicksToolClosedOutputTest,
+                         ::testing::Values(std::vector<std::string>{"--version"}, std::vector<std::string>{"--help"},
+                                           std::vector<std::string>{}),
+                         [](const auto& Info) { return Info.param.empty() ? std::string("Report") : Info.param[0].substr(2); });
 
 INSTANTIATE_TEST_SUITE_P(Xclip, NicksToolTest, ::testing::ValuesIn(CasesOver(Helper::Xclip)), CaseName);
 INSTANTIATE_TEST_SUITE_P(Xsel, NicksToolTest, ::testing::ValuesIn(CasesOver(Helper::Xsel)), CaseName);

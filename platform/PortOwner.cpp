@@ -1,0 +1,193 @@
+#include "platform/PortOwner.h"
+
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <iphlpapi.h>
+
+#include <cstring>
+#include <vector>
+#elif defined(__linux__)
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#endif
+
+namespace quorvel::platform {
+
+#if defined(_WIN32)
+
+namespace {
+
+// The user of a process's token, as bytes of its SID; empty when it cannot be read.
+std::vector<BYTE> TokenUser(HANDLE Process) {
+  HANDLE Token = nullptr;
+  if (!OpenProcessToken(Process, TOKEN_QUERY, &Token)) return {};
+  DWORD Size = 0;
+  GetTokenInformation(Token, ::TokenUser, nullptr, 0, &Size);
+  std::vector<BYTE> Buffer(Size);
+  std::vector<BYTE> Sid;
+  if (Size > 0 && GetTokenInformation(Token, ::TokenUser, Buffer.data(), Size, &Size)) {
+    auto* User = reinterpret_cast<TOKEN_USER*>(Buffer.data());
+    const DWORD Length = GetLengthSid(User->User.Sid);
+    const BYTE* Bytes = static_cast<const BYTE*>(User->User.Sid);
+    Sid.assign(Bytes, Bytes + Length);
+  }
+  CloseHandle(Token);
+  return Sid;
+}
+
+bool OwnedByUs(DWORD Pid, const std::vector<BYTE>& Ours) {
+  HANDLE Process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, Pid);
+  if (!Process) return false;
+  const std::vector<BYTE> Theirs = TokenUser(Process);
+  CloseHandle(Process);
+  return !Ours.empty() && Theirs == Ours;
+}
+
+// The table of one address family's listeners with their processes.
+std::vector<BYTE> ListenerTable(ULONG Family) {
+  DWORD Size = 0;
+  std::vector<BYTE> Table;
+  for (int Attempt = 0; Attempt < 4; ++Attempt) {
+    DWORD Result = GetExtendedTcpTable(Table.empty() ? nullptr : Table.data(), &Size, FALSE, Family,
+                                       TCP_TABLE_OWNER_PID_LISTENER, 0);
+    if (Result == NO_ERROR) return Table;
+    if (Result != ERROR_INSUFFICIENT_BUFFER) return {};
+    Table.resize(Size);
+  }
+  return {};
+}
+
+std::uint16_t PortOf(DWORD NetworkOrder) {
+  return static_cast<std::uint16_t>(((NetworkOrder & 0xFF) << 8) | ((NetworkOrder >> 8) & 0xFF));
+}
+
+}  // namespace
+
+TPortOwner LoopbackListenerOwner(std::uint16_t Port) {
+  const std::vector<BYTE> Ours = TokenUser(GetCurrentProcess());
+  std::vector<DWORD> Pids;
+  const std::vector<BYTE> V4 = ListenerTable(AF_INET);
+  const std::vector<BYTE> V6 = ListenerTable(AF_INET6);
+  if (V4.empty() && V6.empty()) return TPortOwner::Unchecked;
+  if (!V4.empty()) {
+    const auto* Table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(V4.data());
+    for (DWORD I = 0; I < Table->dwNumEntries; ++I) {
+      const MIB_TCPROW_OWNER_PID& Row = Table->table[I];
+      const auto* Address = reinterpret_cast<const BYTE*>(&Row.dwLocalAddr);
+      const bool Reachable = Address[0] == 127 || Row.dwLocalAddr == 0;
+      if (Reachable && PortOf(Row.dwLocalPort) == Port) Pids.push_back(Row.dwOwningPid);
+    }
+  }
+  if (!V6.empty()) {
+    const auto* Table = reinterpret_cast<const MIB_TCP6TABLE_OWNER_PID*>(V6.data());
+    static constexpr BYTE kAny[16] = {};
+    static constexpr BYTE kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    for (DWORD I = 0; I < Table->dwNumEntries; ++I) {
+      const MIB_TCP6ROW_OWNER_PID& Row = Table->table[I];
+      const bool Reachable = std::memcmp(Row.ucLocalAddr, kAny, 16) == 0 || std::memcmp(Row.ucLocalAddr, kLoopback, 16) == 0;
+      if (Reachable && PortOf(Row.dwLocalPort) == Port) Pids.push_back(Row.dwOwningPid);
+    }
+  }
+  if (Pids.empty()) return TPortOwner::NoListener;
+  for (DWORD Pid : Pids)
+    if (!OwnedByUs(Pid, Ours)) return TPortOwner::Another;
+  return TPortOwner::Us;
+}
+
+#elif defined(__linux__)
+
+namespace {
+
+constexpr std::string_view kListen = "0A";
+
+int Hex(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  return -1;
+}
+
+// An address as the kernel's table prints it (groups of eight hex digits, each
+// a 32-bit word in this machine's byte order) to its bytes in network order;
+// false when the text is not one.
+bool AddressBytes(std::string_view Text, unsigned char* Bytes) {
+  for (std::size_t Word = 0; Word * 8 < Text.size(); ++Word) {
+    std::uint32_t Value = 0;
+    for (std::size_t I = 0; I < 8; ++I) {
+      const int Digit = Hex(Text[Word * 8 + I]);
+      if (Digit < 0) return false;
+      Value = Value << 4 | static_cast<std::uint32_t>(Digit);
+    }
+    std::memcpy(Bytes + Word * 4, &Value, 4);
+  }
+  return true;
+}
+
+// Whether a connection to localhost can reach a listener bound to the address:
+// a loopback one (127.0.0.0/8, ::1, ::ffff:127.x.x.x) or the wildcard.
+bool Reachable(std::string_view Text) {
+  if (Text.size() != 8 && Text.size() != 32) return false;
+  std::array<unsigned char, 16> Bytes{};
+  if (!AddressBytes(Text, Bytes.data())) return false;
+  if (Text.size() == 8) return Bytes[0] == 127 || (Bytes[0] | Bytes[1] | Bytes[2] | Bytes[3]) == 0;
+  const auto ZeroUntil = [&](std::size_t End) {
+    for (std::size_t I = 0; I < End; ++I)
+      if (Bytes[I] != 0) return false;
+    return true;
+  };
+  if (ZeroUntil(15)) return Bytes[15] <= 1;
+  return ZeroUntil(10) && Bytes[10] == 0xFF && Bytes[11] == 0xFF && Bytes[12] == 127;
+}
+
+// Looks through one table; false when it cannot be read.
+bool Scan(const char* Table, std::uint16_t Port, bool& Found, bool& Foreign) {
+  std::ifstream File(Table);
+  if (!File) return false;
+  const uid_t Us = ::geteuid();
+  std::string Line;
+  std::getline(File, Line);  // the column names
+  while (std::getline(File, Line)) {
+    // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...
+    std::istringstream Fields(Line);
+    std::string Slot, Local, Remote, State, Queues, Timer, Retransmits;
+    unsigned long Uid = 0;
+    if (!(Fields >> Slot >> Local >> Remote >> State >> Queues >> Timer >> Retransmits >> Uid)) continue;
+    if (State != kListen) continue;
+    const std::size_t Colon = Local.find(':');
+    if (Colon == std::string::npos || Local.size() - Colon - 1 != 4) continue;
+    unsigned LocalPort = 0;
+    for (char C : std::string_view(Local).substr(Colon + 1))
+      LocalPort = LocalPort << 4 | static_cast<unsigned>(Hex(C) < 0 ? 0x10000 : Hex(C));
+    if (LocalPort != Port || !Reachable(std::string_view(Local).substr(0, Colon))) continue;
+    Found = true;
+    if (Uid != Us) Foreign = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+TPortOwner LoopbackListenerOwner(std::uint16_t Port) {
+  bool Found = false;
+  bool Foreign = false;
+  const bool V4 = Scan("/proc/net/tcp", Port, Found, Foreign);
+  const bool V6 = Scan("/proc/net/tcp6", Port, Found, Foreign);
+  if (!V4 && !V6) return TPortOwner::Unchecked;
+  if (Foreign) return TPortOwner::Another;
+  return Found ? TPortOwner::Us : TPortOwner::NoListener;
+}
+
+#else
+
+TPortOwner LoopbackListenerOwner(std::uint16_t) { return TPortOwner::Unchecked; }
+
+#endif
+
+}  // namespace quorvel::platform

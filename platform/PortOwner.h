@@ -1,0 +1,25 @@
+// Who listens on a TCP port of this machine's loopback interface: the user
+// running this program or another account. A secret meant for a local program
+// (the ClientQuery API key) must reach only a listener of its owner, not one
+// that another account bound to the port while that program was not running.
+#pragma once
+
+#include <cstdint>
+
+namespace quorvel::platform {
+
+enum class TPortOwner {
+  Us,          // every listener that a connection to localhost:<port> can reach is ours
+  Another,     // at least one of them belongs to another account
+  NoListener,  // nothing listens there
+  Unchecked,   // this system offers no way to tell (see README)
+};
+
+// Linux: the LISTEN sockets of /proc/net/tcp and /proc/net/tcp6 on the port,
+// bound to a loopback or wildcard address, by the owner the kernel records for
+// each. Windows: the listeners of the system's TCP tables on the port, by the
+// user of the token of each owning process (a process that cannot be asked
+// counts as another's). Elsewhere: Unchecked.
+TPortOwner LoopbackListenerOwner(std::uint16_t Port);
+
+}  // namespace quorvel::platform
