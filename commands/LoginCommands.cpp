@@ -1,5 +1,5 @@
 // Login, logout, server selection, version and who-am-I.
-#include "platform/WipeText.h"
+#include "platform/Wipe.h"
 #include "query/CommandLine.h"
 #include "query/QuorvelTS3A.h"
 #include "query/RecordReader.h"
@@ -45,7 +45,7 @@ void TQuorvelTS3::Login(const std::u16string& LoginName, const std::u16string& P
               .Param(u"client_login_name", LoginName)
               .Param(u"client_login_password", Password));
   if (!Remembering()) return;
-  quorvel::platform::WipeText(FSession.Password);
+  quorvel::platform::Wipe(FSession.Password);
   FSession.LoginName = LoginName;
   FSession.Password = Password;
 }
@@ -54,7 +54,7 @@ void TQuorvelTS3::Logout() {
   Execute(u"logout");
   if (!Remembering()) return;
   FSession.LoginName.reset();
-  quorvel::platform::WipeText(FSession.Password);
+  quorvel::platform::Wipe(FSession.Password);
 }
 
 void TQuorvelTS3::Version(TVersionResponse& Response) {

@@ -1,14 +1,14 @@
 // Sessions that survive a reconnect: the session steps that succeeded are
 // remembered and replayed, in a fixed order, on a new connection.
 #include "platform/Messages.h"
-#include "platform/WipeText.h"
+#include "platform/Wipe.h"
 #include "query/CommandLine.h"
 #include "query/QuorvelTS3A.h"
 
 void TQuorvelTS3::Auth(const std::u16string& ApiKey) {
   Execute(quorvel::TCommandLine(*this, u"auth").Param(u"apikey", ApiKey));
   if (!Remembering()) return;
-  if (FSession.ApiKey) quorvel::platform::WipeText(*FSession.ApiKey);
+  if (FSession.ApiKey) quorvel::platform::Wipe(*FSession.ApiKey);
   FSession.ApiKey = ApiKey;
 }
 
@@ -23,8 +23,8 @@ bool TQuorvelTS3::Remembering() {
 }
 
 void TQuorvelTS3::ForgetSession() {
-  if (FSession.ApiKey) quorvel::platform::WipeText(*FSession.ApiKey);
-  quorvel::platform::WipeText(FSession.Password);
+  if (FSession.ApiKey) quorvel::platform::Wipe(*FSession.ApiKey);
+  quorvel::platform::Wipe(FSession.Password);
   FSession = TSession();
 }
 
