@@ -42,7 +42,7 @@ void TransferDownload(benchmark::State& State) {
                                  "error id=0 msg=ok"}));
     TFileTransfer(Client).Download(1, u"", u"/big", Out);
   }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * kGiB));
+  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(kGiB));
 }
 
 void BareSocketCopy(benchmark::State& State) {
@@ -69,11 +69,11 @@ void BareSocketCopy(benchmark::State& State) {
     benchmark::DoNotOptimize(Buffer.data());
     ::close(Socket);
   }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * kGiB));
+  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(kGiB));
 }
 
-BENCHMARK(TransferDownload)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareSocketCopy)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(TransferDownload)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BareSocketCopy)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel::bench

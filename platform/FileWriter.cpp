@@ -129,7 +129,7 @@ void FileWriter::Finish() {
                                       {FilePathText(path_), ErrorText(Synced ? LastFileError() : Code)}));
 }
 
-void ReplaceFile(const std::filesystem::path& From, const std::filesystem::path& To) {
+void RenameOver(const std::filesystem::path& From, const std::filesystem::path& To) {
   if (!Rename(From, To))
     throw EFileError(
         messages::Format(messages::kFileReplaceFailed, {FilePathText(From), FilePathText(To), LastErrorText()}));

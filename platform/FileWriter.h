@@ -39,7 +39,7 @@ class FileWriter {
 };
 
 // Renames From to To, replacing a file To in the same step. Throws EFileError.
-void ReplaceFile(const std::filesystem::path& From, const std::filesystem::path& To);
+void RenameOver(const std::filesystem::path& From, const std::filesystem::path& To);
 
 // A path as text for messages.
 std::u16string FilePathText(const std::filesystem::path& Path);

@@ -261,7 +261,7 @@ void TFileTransfer::Download(std::int64_t Cid, const std::u16string& Cpw, const 
   auto Data = OpenData(client_, Init.ip, Init.port, Init.ftkey, Options.IdleTimeout, At);
   ReceiveRest(*Data, At, Options.IdleTimeout, [&](std::string_view Bytes) { Writer->Write(Bytes); });
   Writer->Finish();
-  platform::ReplaceFile(Part, Local);
+  platform::RenameOver(Part, Local);
   Cleanup.Release();
 }
 
