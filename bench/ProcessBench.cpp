@@ -75,7 +75,10 @@ bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& P
   while (::waitpid(Child, &Status, 0) < 0) {
   }
   long PeakKiB = 0, PageFaults = 0;
-  if (std::sscanf(Text.c_str(), "%lf %ld %ld", &Seconds, &PeakKiB, &PageFaults) != 3) return false;
+  // The figures are the last line: a program that fails prints its report first.
+  const std::size_t LastLine = Text.size() < 2 ? std::string::npos : Text.rfind('\n', Text.size() - 2);
+  const char* Figures = Text.c_str() + (LastLine == std::string::npos ? 0 : LastLine + 1);
+  if (std::sscanf(Figures, "%lf %ld %ld", &Seconds, &PeakKiB, &PageFaults) != 3) return false;
   PeakBytes = static_cast<double>(PeakKiB) * 1024.0;
   Faults = static_cast<double>(PageFaults);
   return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;

@@ -151,6 +151,7 @@ void TQuorvelTS3::ReceivePiece() {
   if (FMaxReplyBytes > 0 && FReader.PartialBytes() + Piece.size() > FMaxReplyBytes)
     throw TTimeoutError(msg::Format(quorvel::messages::kReplyTooLarge,
                                     {FLastCommand, quorvel::codec::Decimal(std::uint64_t{FMaxReplyBytes})}));
+  FReader.SetGrowthBound(FMaxReplyBytes);
   FReader.Feed(Piece);
   if (FLog) FLog->Received(Piece);
   FClient->Consume(Piece.size());

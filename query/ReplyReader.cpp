@@ -1,5 +1,6 @@
 #include "query/ReplyReader.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/LargeBuffers.h"
@@ -12,7 +13,16 @@ ReplyReader::ReplyReader() : ReplyReader([](const std::string& Raw) { return cod
 ReplyReader::ReplyReader(Decoder Decode) : decode_(std::move(Decode)) {}
 
 void ReplyReader::Feed(std::string_view Bytes) {
-  platform::ReserveLarge(bytes_, bytes_.size() + Bytes.size(), true);
+  const std::size_t Needed = bytes_.size() + Bytes.size();
+  if (growthBound_ == 0) {
+    platform::ReserveLarge(bytes_, Needed, true);
+  } else if (bytes_.capacity() < Needed) {
+    // Doubling up to half the bound, then the bound: a copy into larger
+    // storage holds at most about the bound at once.
+    const std::size_t Half = growthBound_ / 2;
+    const std::size_t Doubled = std::max(Needed, 2 * bytes_.capacity());
+    platform::ReserveLarge(bytes_, Needed <= Half ? std::min(Doubled, Half) : std::max(Needed, growthBound_), false);
+  }
   bytes_ += Bytes;
   Scan();
 }

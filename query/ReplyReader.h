@@ -39,6 +39,11 @@ class ReplyReader {
   // Appends bytes received from the peer.
   void Feed(std::string_view Bytes);
 
+  // The most bytes a reply may take (0: no bound). The storage then grows in
+  // steps that end at half of it and at it, so that moving the bytes into
+  // larger storage never holds much more than the bound.
+  void SetGrowthBound(std::size_t Bytes) { growthBound_ = Bytes; }
+
   // Whether the bytes fed so far complete a reply that Next would take.
   bool HasReply() const { return !ends_.empty(); }
 
@@ -89,6 +94,7 @@ class ReplyReader {
   std::size_t lineStart_ = 0;        // where its current line begins
   std::size_t scanned_ = 0;          // bytes_ before this hold no line end not yet seen
   bool errorLineSeen_ = false;       // the reply in progress holds its error line
+  std::size_t growthBound_ = 0;
   bool skipping_ = false;             // the line in progress is a notification being dropped
 
   struct Queued {
