@@ -47,14 +47,25 @@ struct TEventField {
   void (*Read)(TQuorvelTS3&, std::u16string_view, std::u16string_view, Record&);
 };
 
+// Whether Line holds Key, with a value or bare (sent, and empty).
+bool Holds(std::u16string_view Key, std::u16string_view Line) {
+  if (codec::FindValue(Key, Line)) return true;
+  for (std::size_t Start = 0; Start <= Line.size();) {
+    const std::size_t End = std::min(Line.find(u' ', Start), Line.size());
+    if (Line.substr(Start, End - Start) == Key) return true;
+    Start = End + 1;
+  }
+  return false;
+}
+
 // Reads every field of Record from Entry; a key Entry lacks is read from First.
 template <class Record, class Rows>
 Record ReadEntry(TQuorvelTS3& Client, std::u16string_view First, std::u16string_view Entry, const Rows& Table) {
   Record Event;
   for (const TEventField<Record>& Field : Table) {
-    if (codec::FindValue(Field.Key, Entry))
+    if (Holds(Field.Key, Entry))
       Field.Read(Client, Field.Key, Entry, Event);
-    else if (codec::FindValue(Field.Key, First))
+    else if (Holds(Field.Key, First))
       Field.Read(Client, Field.Key, First, Event);
   }
   return Event;

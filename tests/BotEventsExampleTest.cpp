@@ -62,6 +62,7 @@ TEST(BotEventsExampleTest, SurvivesAServerRestart) {
   auto [Output, Status] = Run.get();
   EXPECT_EQ(Status, 0);
   EXPECT_EQ(Output, "joined: Noah\nreconnected\nleft: Noah\n");
+  EXPECT_TRUE(Server.WaitForLines(7));
   EXPECT_EQ(Server.Pending(), 0u);
 }
 

@@ -2,8 +2,10 @@
 // socket, the event dispatcher, and the bounds of the notification queue.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "query/EventDispatcher.h"
@@ -15,6 +17,12 @@ namespace {
 
 using ::testing::ElementsAre;
 
+// Sends Bytes once the server has taken the client's connection.
+void PushWhenConnected(FakeQueryServer& Server, const std::string& Bytes) {
+  for (int Tries = 0; Tries < 2500 && !Server.Push(Bytes); ++Tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 struct EventCase {
   const char* Name;
   std::string Line;  // as the server sends it, without the line end
@@ -25,7 +33,7 @@ struct EventCase {
 class EventTest : public QueryTest, public ::testing::WithParamInterface<EventCase> {};
 
 TEST_P(EventTest, ReadsOneRecordPerEntry) {
-  Server.Push(GetParam().Line + "\n\r");
+  PushWhenConnected(Server, GetParam().Line + "\n\r");
   TNotification Notification;
   ASSERT_TRUE(Client->WaitForNotification(5000, Notification));
   EXPECT_EQ(ReadEvents(*Client, Notification), GetParam().Events);
@@ -225,22 +233,22 @@ class DispatcherTest : public QueryTest {
 };
 
 TEST_F(DispatcherTest, DropsARepeatOfEnterLeaveAndMoveOnlyAndStopsFromACallback) {
-  Server.Push(Reply({kEnter, kEnter, kLeft, kLeft, kMoved, kMoved, kText, kText, kEnter, "notifystop",
-                     "notifycliententerview clid=4"}));
+  PushWhenConnected(Server, Reply({kEnter, kEnter, kLeft, kLeft, kMoved, kMoved, kText, kText, kEnter, "notifystop",
+                                   "notifycliententerview clid=4"}));
   Dispatcher->Run(5000);
   EXPECT_THAT(Seen, ElementsAre("enter 9", "left 9", "moved 9", "text hi", "text hi", "enter 9", "unknown notifystop"));
   // A repeat is dropped across calls too.
   Seen.clear();
-  Server.Push(Reply({"notifycliententerview clid=4"}));
+  PushWhenConnected(Server, Reply({"notifycliententerview clid=4"}));
   Dispatcher->Run(200);
   EXPECT_THAT(Seen, ElementsAre("enter 4"));
-  Server.Push(Reply({"notifycliententerview clid=4", kLeft}));
+  PushWhenConnected(Server, Reply({"notifycliententerview clid=4", kLeft}));
   Dispatcher->Run(200);
   EXPECT_THAT(Seen, ElementsAre("enter 4", "left 9"));
 }
 
 TEST_F(DispatcherTest, EveryEntryOfALineReachesItsCallback) {
-  Server.Push(Reply({"notifyclientmoved ctid=2 reasonid=1 invokerid=1 clid=7|clid=8|clid=9"}));
+  PushWhenConnected(Server, Reply({"notifyclientmoved ctid=2 reasonid=1 invokerid=1 clid=7|clid=8|clid=9"}));
   Dispatcher->Run(200);
   EXPECT_THAT(Seen, ElementsAre("moved 7", "moved 8", "moved 9"));
 }
@@ -249,7 +257,7 @@ TEST_F(DispatcherTest, EveryEntryOfALineReachesItsCallback) {
 
 TEST_F(QueryTest, ALineLongerThanOneMebibyteIsDroppedAndCounted) {
   const std::string Long = "notifytextmessage targetmode=3 msg=" + std::string(std::size_t{1} << 20, 'x');
-  Server.Push(Long + "\n\r" + kText + "\n\r");
+  PushWhenConnected(Server, Long + "\n\r" + kText + "\n\r");
   TNotification Notification;
   ASSERT_TRUE(Client->WaitForNotification(5000, Notification));
   EXPECT_EQ(Notification.Line, U16(kText));
