@@ -1,10 +1,12 @@
-// The clipboard text of quorvel-nicks: the nicknames joined by CR LF.
+// The clipboard text of quorvel-nicks: the nicknames joined by CR LF, and which
+// nicknames a Remote Apps snapshot gives.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/LargeBuffers.h"
+#include "remoteapps/RemoteAppsRecords.h"
 
 namespace quorvel::app {
 
@@ -20,6 +22,28 @@ inline std::u16string JoinNicknames(const std::vector<std::u16string>& Nicknames
     Text += Nicknames[I];
   }
   return Text;
+}
+
+// The nicknames of the server tab the client shows (currentConnectionId) when
+// it is established; otherwise those of every established tab, in the order
+// listed. Within a tab, in the order listed.
+inline std::vector<std::u16string> SnapshotNicknames(const TRemoteAppsSnapshot& Snapshot) {
+  auto Established = [](const TRemoteAppsConnection& C) {
+    return C.status == static_cast<std::int64_t>(TRemoteAppsStatus::Established);
+  };
+  std::vector<std::u16string> Nicknames;
+  auto Take = [&Nicknames](const TRemoteAppsConnection& C) {
+    for (const TRemoteAppsClient& Client : C.clients) Nicknames.push_back(Client.nickname);
+  };
+  for (const TRemoteAppsConnection& C : Snapshot.connections) {
+    if (C.id == Snapshot.currentConnectionId && Established(C)) {
+      Take(C);
+      return Nicknames;
+    }
+  }
+  for (const TRemoteAppsConnection& C : Snapshot.connections)
+    if (Established(C)) Take(C);
+  return Nicknames;
 }
 
 }  // namespace quorvel::app

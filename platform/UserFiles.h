@@ -1,11 +1,12 @@
 // The current user's environment and settings files, as the console tool reads
 // them: environment variables, the TeamSpeak 3 client's configuration folders,
-// and small files opened read-only.
+// small files opened read-only, and the tool's own private files.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel::platform::UserFiles {
@@ -27,6 +28,28 @@ std::vector<std::filesystem::path> TeamSpeakFolders();
 // The bytes of the regular file at Path, opened read-only; none when it is
 // missing, cannot be read or is larger than a settings file can be.
 std::optional<std::string> ReadFile(const std::filesystem::path& Path);
+
+// The folder where the current user's programs keep their settings. Windows:
+// the roaming application data folder, as the known-folder API names it.
+// macOS: ~/Library/Application Support. Elsewhere: XDG_CONFIG_HOME when it is
+// an absolute path, else ~/.config. None when the user's folder is unknown.
+std::optional<std::filesystem::path> ConfigFolder();
+
+// The bytes of the regular file at Path, at most Limit of them. The file is
+// opened without waiting (a FIFO or device put there cannot block the read)
+// and checked on the open handle; none when it is missing, no regular file,
+// larger than Limit or unreadable.
+std::optional<std::string> ReadPrivateFile(const std::filesystem::path& Path, std::size_t Limit);
+
+// Replaces the file at Path with Bytes in one step: a temporary file beside it,
+// readable and writable by the owner only, renamed over it. The folder is
+// created if missing, on POSIX owner-only (0700). Returns the reason when it
+// failed; then Path is as it was.
+std::optional<std::u16string> WritePrivateFile(const std::filesystem::path& Path, std::string_view Bytes);
+
+// Deletes the file at Path; a missing file is no error. Returns the reason
+// when it failed.
+std::optional<std::u16string> RemoveFile(const std::filesystem::path& Path);
 
 // Path as text for a message.
 std::u16string PathText(const std::filesystem::path& Path);
