@@ -32,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +41,9 @@
 #include <vector>
 
 #include "tests/FakeQueryServer.h"
+#include "tests/FakeRemoteAppsServer.h"
 #include "tests/NicksToolCases.h"
+#include "tests/RemoteAppsSamples.h"
 
 extern char** environ;
 
@@ -61,7 +64,8 @@ std::vector<std::string> Environment(const Variables& Set) {
   std::vector<std::string> Out;
   auto Overridden = [&](std::string_view Entry) {
     for (std::string_view Name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QUORVEL_APIKEY",
-                                  "QUORVEL_TS3_CONFIG", "HOME", "XAUTHORITY"})
+                                  "QUORVEL_TS3_CONFIG", "HOME", "XAUTHORITY", "XDG_CONFIG_HOME",
+                                  "QUORVEL_REMOTE_APPS_PORT", "QUORVEL_REMOTE_APPS_KEY", "QUORVEL_REMOTE_APPS_WAIT"})
       if (Entry.starts_with(std::string(Name) + "=")) return true;
     for (const auto& [Name, Value] : Set)
       if (Entry.starts_with(Name + "=")) return true;
@@ -499,6 +503,22 @@ TEST_P(NicksToolTest, CopiesTheNicknamesOrReportsTheFailure) {
   ASSERT_NO_FATAL_FAILURE(SetClipboard(kSentinel));
 
   Variables Env = PlaceSettings(Case);
+  // The user's configuration folder, with the Remote Apps key kept there.
+  const fs::path Config = Folder.Path() / "config";
+  const fs::path KeyFile = Config / "quorvel" / "remote-apps-key";
+  fs::create_directories(Config);
+  if (Case.StoredKey) {
+    WriteFile(KeyFile, *Case.StoredKey);
+    fs::permissions(KeyFile.parent_path(), fs::perms::owner_all);
+    fs::permissions(KeyFile, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  Env.emplace_back("XDG_CONFIG_HOME", Config.string());
+  std::optional<FakeRemoteAppsServer> Apps;
+  if (!Case.RemoteApps.empty()) Apps.emplace(std::vector<RemoteAppsScript>{Case.RemoteApps});
+  const std::string AppsPort = std::to_string(Apps ? Apps->Port() : FreePort());
+  Env.emplace_back("QUORVEL_REMOTE_APPS_PORT", AppsPort);
+  if (Case.RemoteAppsKey) Env.emplace_back("QUORVEL_REMOTE_APPS_KEY", *Case.RemoteAppsKey);
+  if (!Case.RemoteAppsWait.empty()) Env.emplace_back("QUORVEL_REMOTE_APPS_WAIT", Case.RemoteAppsWait);
   if (GetParam().Kind == Helper::WlCopy) {
     const passwd* Account = ::getpwnam(kTestAccount);
     Folder.GiveTo(Account->pw_uid, Account->pw_gid);
@@ -518,10 +538,29 @@ TEST_P(NicksToolTest, CopiesTheNicknamesOrReportsTheFailure) {
   Outcome Tool = RunProgram(Graphics->Command(Argv), Environment(Env), "", true);
 
   EXPECT_EQ(Tool.Status, Case.Status);
-  EXPECT_EQ(Tool.Output, Replaced(Case.Output, "$HOME", Home.string()));
+  EXPECT_EQ(Tool.Output, Replaced(Replaced(Case.Output, "$HOME", Home.string()), "$APPSPORT", AppsPort));
   EXPECT_EQ(Tool.Errors, Case.Errors);
-  EXPECT_THAT(Tool.Output + Tool.Errors, ::testing::Not(::testing::HasSubstr("V8KQ")))
-      << "the API key must never be shown";
+  for (const std::string& Secret : {std::string("V8KQ"), kGrantedKey, kOtherKey, kSecretToken})
+    EXPECT_THAT(Tool.Output + Tool.Errors, ::testing::Not(::testing::HasSubstr(Secret))) << "a secret was shown";
+  if (Apps) {
+    std::vector<std::string> Received = Apps->Received();
+    if (Case.SentKey) {
+      ASSERT_EQ(Received.size(), 1u);
+      EXPECT_THAT(Received[0], ::testing::HasSubstr(R"("apiKey":")" + *Case.SentKey + "\""));
+    } else {
+      EXPECT_EQ(Apps->Connections(), 0);
+    }
+  }
+  if (Case.KeptKey) {
+    std::ifstream Kept(KeyFile, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(Kept), {}), *Case.KeptKey);
+    EXPECT_EQ(fs::status(KeyFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(KeyFile.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(std::distance(fs::directory_iterator(KeyFile.parent_path()), fs::directory_iterator()), 1)
+        << "a temporary file was left behind";
+  } else {
+    EXPECT_FALSE(fs::exists(KeyFile)) << "a key file was kept";
+  }
   if (Server) {
     std::vector<std::string> Lines;
     for (const ToolStep& S : Case.Script) Lines.push_back(S.Line);
