@@ -74,7 +74,7 @@ std::optional<std::string> ReadPrivateFile(const std::filesystem::path& Path, st
       static_cast<unsigned long long>(Size.QuadPart) <= Limit) {
     std::string Read(static_cast<std::size_t>(Size.QuadPart), '\0');
     DWORD Got = 0;
-    if (Read.empty() || (ReadFile(File, Read.data(), static_cast<DWORD>(Read.size()), &Got, nullptr) &&
+    if (Read.empty() || (::ReadFile(File, Read.data(), static_cast<DWORD>(Read.size()), &Got, nullptr) &&
                          Got == Read.size()))
       Bytes = std::move(Read);
   }
@@ -91,7 +91,7 @@ std::optional<std::u16string> WritePrivateFile(const std::filesystem::path& Path
   HANDLE File = CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (File == INVALID_HANDLE_VALUE) return LastErrorText();
   DWORD Written = 0;
-  bool Done = WriteFile(File, Bytes.data(), static_cast<DWORD>(Bytes.size()), &Written, nullptr) &&
+  bool Done = ::WriteFile(File, Bytes.data(), static_cast<DWORD>(Bytes.size()), &Written, nullptr) &&
               Written == Bytes.size() && FlushFileBuffers(File);
   std::u16string Reason = Done ? std::u16string() : LastErrorText();
   CloseHandle(File);

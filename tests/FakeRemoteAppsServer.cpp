@@ -3,6 +3,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
@@ -28,6 +29,13 @@ RemoteAppsAction SendPing() { return {RemoteAppsAction::Kind::Ping}; }
 RemoteAppsAction Pause(int Milliseconds) { return {RemoteAppsAction::Kind::Pause, {}, Milliseconds}; }
 RemoteAppsAction CloseFrame() { return {RemoteAppsAction::Kind::Close}; }
 RemoteAppsAction DropSocket() { return {RemoteAppsAction::Kind::Drop}; }
+RemoteAppsAction RawPeer(std::string Bytes) { return {RemoteAppsAction::Kind::Raw, std::move(Bytes)}; }
+
+std::uint16_t FreePort() {
+  asio::io_context Io;
+  Tcp::acceptor Probe(Io, Tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+  return Probe.local_endpoint().port();
+}
 
 std::string AuthReply(const std::string& Payload) {
   return R"({"type":"auth","status":{"code":0,"message":"ok"},"payload":)" + Payload + "}";
@@ -45,10 +53,26 @@ struct FakeRemoteAppsServer::State {
   std::vector<std::string> Received;
   int Accepted = 0;
 
-  // Runs handlers until Done; false when told to stop.
+  // What a stop must end: the listener, the connection being served, a pause.
+  Tcp::socket* Connection = nullptr;
+  asio::steady_timer* Timer = nullptr;
+
+  // Runs handlers until Done; false when told to stop. Then the waiting
+  // operation is ended and its handler has run before this returns, since it
+  // refers to the caller's variables.
   bool Await(const bool& Done) {
     while (!Done) {
-      if (Stopping) return false;
+      if (Stopping) {
+        beast::error_code Ignored;
+        Acceptor.close(Ignored);
+        if (Connection) Connection->close(Ignored);
+        if (Timer) Timer->cancel();
+        while (!Done) {
+          if (Io.stopped()) Io.restart();
+          Io.run_one();
+        }
+        return false;
+      }
       if (Io.stopped()) Io.restart();
       Io.run_one_for(std::chrono::milliseconds(20));
     }
@@ -113,10 +137,13 @@ struct FakeRemoteAppsServer::State {
         return Await(Done);
       }
       case Kind::Pause: {
-        asio::steady_timer Timer(Io, std::chrono::milliseconds(Action.Number));
+        asio::steady_timer Pausing(Io, std::chrono::milliseconds(Action.Number));
         bool Done = false;
-        Timer.async_wait([&](const beast::error_code&) { Done = true; });
-        return Await(Done);
+        Pausing.async_wait([&](const beast::error_code&) { Done = true; });
+        Timer = &Pausing;
+        const bool Served = Await(Done);
+        Timer = nullptr;
+        return Served;
       }
       case Kind::Close: {
         bool Done = false;
@@ -125,13 +152,43 @@ struct FakeRemoteAppsServer::State {
         return false;
       }
       case Kind::Drop:
+      case Kind::Raw:
         return false;
     }
     return false;
   }
 
-  void Serve(Tcp::socket Connection, const RemoteAppsScript& Script) {
-    websocket::stream<Tcp::socket> Socket(std::move(Connection));
+  void ServeRaw(Tcp::socket& Peer, const std::string& Bytes) {
+    Connection = &Peer;
+    bool Open = true;
+    if (!Bytes.empty()) {
+      bool Done = false;
+      beast::error_code Error;
+      asio::async_write(Peer, asio::buffer(Bytes), [&](const beast::error_code& E, std::size_t) {
+        Error = E;
+        Done = true;
+      });
+      Open = Await(Done) && !Error;
+    }
+    char Chunk[4096];
+    while (Open) {
+      bool Done = false;
+      beast::error_code Error;
+      Peer.async_read_some(asio::buffer(Chunk), [&](const beast::error_code& E, std::size_t) {
+        Error = E;
+        Done = true;
+      });
+      Open = Await(Done) && !Error;
+    }
+    beast::error_code Ignored;
+    Peer.close(Ignored);
+    Connection = nullptr;
+  }
+
+  void Serve(Tcp::socket Peer, const RemoteAppsScript& Script) {
+    if (!Script.empty() && Script.front().What == RemoteAppsAction::Kind::Raw) return ServeRaw(Peer, Script.front().Text);
+    websocket::stream<Tcp::socket> Socket(std::move(Peer));
+    Connection = &beast::get_lowest_layer(Socket);
     Socket.auto_fragment(false);
     Socket.read_message_max(std::size_t{64} << 20);
     bool Done = false;
@@ -152,17 +209,15 @@ struct FakeRemoteAppsServer::State {
     }
     beast::error_code Ignored;
     beast::get_lowest_layer(Socket).close(Ignored);
-    // Lets the operations that the close ended finish before the stream goes.
-    Io.restart();
-    Io.poll();
+    Connection = nullptr;
   }
 
   void Run() {
     for (const RemoteAppsScript& Script : Scripts) {
-      Tcp::socket Connection(Io);
+      Tcp::socket Incoming(Io);
       bool Done = false;
       beast::error_code Error;
-      Acceptor.async_accept(Connection, [&](const beast::error_code& E) {
+      Acceptor.async_accept(Incoming, [&](const beast::error_code& E) {
         Error = E;
         Done = true;
       });
@@ -171,12 +226,10 @@ struct FakeRemoteAppsServer::State {
         std::lock_guard Lock(Mutex);
         ++Accepted;
       }
-      Serve(std::move(Connection), Script);
+      Serve(std::move(Incoming), Script);
     }
     beast::error_code Ignored;
     Acceptor.close(Ignored);
-    Io.restart();
-    Io.poll();
   }
 };
 

@@ -1,5 +1,6 @@
 // A scripted Remote Apps interface on 127.0.0.1 for the tests: a real WebSocket
-// server (Boost.Beast) on a port of its own choosing. Each connection it
+// server (Boost.Beast) on a port of its own choosing, or a peer that speaks no
+// WebSocket. Each connection it
 // accepts runs the next script of actions; after the last action it keeps
 // reading (answering pings and close frames) until the peer closes. Every text
 // message it receives is recorded.
@@ -26,6 +27,7 @@ struct RemoteAppsAction {
     Pause,       // waits Number milliseconds
     Close,       // a close frame, then reads until the peer closes
     Drop,        // closes the socket without a close frame
+    Raw,         // as the first action: no WebSocket; sends the bytes Text, then reads until the peer closes
   };
   Kind What;
   std::string Text{};
@@ -41,8 +43,12 @@ RemoteAppsAction SendPing();
 RemoteAppsAction Pause(int Milliseconds);
 RemoteAppsAction CloseFrame();
 RemoteAppsAction DropSocket();
+RemoteAppsAction RawPeer(std::string Bytes);
 
 using RemoteAppsScript = std::vector<RemoteAppsAction>;
+
+// A port on 127.0.0.1 that was free a moment ago: nothing listens there.
+std::uint16_t FreePort();
 
 // An "auth" reply with status 0 and Payload (a JSON object's text).
 std::string AuthReply(const std::string& Payload);

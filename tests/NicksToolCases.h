@@ -75,12 +75,6 @@ struct ToolCase {
 // The table, for one platform: cases that do not apply there are left out.
 std::vector<ToolCase> NicksToolCases(const ToolPlatform& Platform);
 
-// A port on 127.0.0.1 that was free a moment ago.
-inline std::uint16_t FreePort() {
-  FakeQueryServer Probe;
-  return Probe.Port();
-}
-
 // The text the clipboard holds before each case.
 inline const std::string kSentinel = "vorher: Gr\xC3\xBC\xC3\x9F" "e";
 // The API key of the cases; it must never be shown.

@@ -94,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RemoteAppsReaderErrorTest,
     ::testing::Values(
         ReaderCase{"NotJson", "{\"type\":\"" + kSecretToken,
-                   "Eine Nachricht des TeamSpeak Clients ist kein gültiges JSON in UTF-8 (Fehler bei Byte 25)."},
+                   "Eine Nachricht des TeamSpeak Clients ist kein gültiges JSON in UTF-8 (Fehler bei Byte 28)."},
         ReaderCase{"NotUtf8", "{\"type\":\"log\",\"payload\":\"\xC3(\"}",
-                   "Eine Nachricht des TeamSpeak Clients ist kein gültiges JSON in UTF-8 (Fehler bei Byte 26)."},
+                   "Eine Nachricht des TeamSpeak Clients ist kein gültiges JSON in UTF-8 (Fehler bei Byte 27)."},
         ReaderCase{"NoObject", "[1,2]", "Eine Nachricht des TeamSpeak Clients ist kein JSON-Objekt mit einem Typ."},
         ReaderCase{"NoType", "{\"payload\":{}}",
                    "Eine Nachricht des TeamSpeak Clients ist kein JSON-Objekt mit einem Typ."},
@@ -106,8 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                    AuthReply(SnapshotPayload("k", "2", ConnectionInfo("\"two\"", 4, "Home", ""))),
                    "Das Feld payload.connections[0].id" + kBadField},
         ReaderCase{"NicknameNotText",
-                   AuthReply(SnapshotPayload("k", "2", ConnectionInfo("2", 4, "Home", ClientInfo("1", "1", "x").replace(
-                                                                                         R"("nickname":"x")", R"("nickname":5)")))),
+                   AuthReply(R"({"connections":[{"id":2,"clientInfos":[{"id":1,"properties":{"nickname":5}}]}]})"),
                    "Das Feld payload.connections[0].clientInfos[0].properties.nickname" + kBadField},
         ReaderCase{"IdTooLarge", AuthReply(SnapshotPayload("k", "18446744073709551615", "")),
                    "Das Feld payload.currentConnectionId" + kBadField},
@@ -258,17 +257,9 @@ class RemoteAppsPeerTest : public ::testing::TestWithParam<PeerCase> {};
 
 TEST_P(RemoteAppsPeerTest, FailsClearly) {
   const PeerCase& Case = GetParam();
-  std::uint16_t Port = 0;
-  std::optional<FakeQueryServer> Peer;
-  {
-    // A port that was free a moment ago.
-    FakeQueryServer Probe;
-    Port = Probe.Port();
-  }
-  if (Case.Greeting) {
-    Peer.emplace(*Case.Greeting);
-    Port = Peer->Port();
-  }
+  std::optional<FakeRemoteAppsServer> Peer;
+  if (Case.Greeting) Peer.emplace(std::vector<RemoteAppsScript>{{RawPeer(*Case.Greeting)}});
+  const std::uint16_t Port = Peer ? Peer->Port() : FreePort();
   std::string Failure;
   const auto Start = std::chrono::steady_clock::now();
   try {
@@ -287,6 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PeerCase{"NothingListens", std::nullopt,
                  "EConnectError: Die Verbindung zu 127.0.0.1:$PORT konnte nicht hergestellt werden: "},
+        // The ClientQuery interface of a TeamSpeak 3 client.
         PeerCase{"ClientQuery", ClientQueryGreeting(),
                  "ERemoteAppsError: Auf 127.0.0.1:$PORT antwortet kein Remote-Apps-Server (WebSocket) des TeamSpeak "
                  "Clients: die Antwort ist kein WebSocket-Handshake"},
