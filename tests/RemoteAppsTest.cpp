@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -315,9 +316,10 @@ TEST(RemoteAppsLogTest, LogsTypesAndSizesOnly) {
   }
   std::ifstream File(platform::ProgramDirectory() / "QuorvelRemoteApps.log", std::ios::binary);
   const std::string Log((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
-  EXPECT_THAT(Log, ::testing::MatchesRegex("sent auth [0-9]+ bytes\nreceived log " +
-                                           std::to_string(kLogMessage.size()) + " bytes\nreceived auth " +
-                                           std::to_string(Reply.size()) + " bytes\n"));
+  EXPECT_THAT(Log, ::testing::StartsWith("sent auth "));
+  EXPECT_THAT(Log, ::testing::EndsWith(" bytes\nreceived log " + std::to_string(kLogMessage.size()) +
+                                       " bytes\nreceived auth " + std::to_string(Reply.size()) + " bytes\n"));
+  EXPECT_EQ(std::count(Log.begin(), Log.end(), '\n'), 3);
 }
 
 }  // namespace
