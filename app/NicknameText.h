@@ -1,6 +1,7 @@
 // The clipboard text of quorvel-nicks: the nicknames joined by CR LF, each
 // without control characters (an ESC sequence or a line break inside a
-// nickname would run as input in a terminal it is pasted into).
+// nickname would run as input in a terminal it is pasted into), and which
+// nicknames a Remote Apps snapshot gives.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/LargeBuffers.h"
 #include "query/Codec.h"
+#include "remoteapps/RemoteAppsRecords.h"
 
 namespace quorvel::app {
 
@@ -23,6 +25,28 @@ inline std::u16string JoinNicknames(const std::vector<std::u16string>& Nicknames
     Text += codec::WithoutControls(Nicknames[I]);
   }
   return Text;
+}
+
+// The nicknames of the server tab the client shows (currentConnectionId) when
+// it is established; otherwise those of every established tab, in the order
+// listed. Within a tab, in the order listed.
+inline std::vector<std::u16string> SnapshotNicknames(const TRemoteAppsSnapshot& Snapshot) {
+  auto Established = [](const TRemoteAppsConnection& C) {
+    return C.status == static_cast<std::int64_t>(TRemoteAppsStatus::Established);
+  };
+  std::vector<std::u16string> Nicknames;
+  auto Take = [&Nicknames](const TRemoteAppsConnection& C) {
+    for (const TRemoteAppsClient& Client : C.clients) Nicknames.push_back(Client.nickname);
+  };
+  for (const TRemoteAppsConnection& C : Snapshot.connections) {
+    if (C.id == Snapshot.currentConnectionId && Established(C)) {
+      Take(C);
+      return Nicknames;
+    }
+  }
+  for (const TRemoteAppsConnection& C : Snapshot.connections)
+    if (Established(C)) Take(C);
+  return Nicknames;
 }
 
 }  // namespace quorvel::app

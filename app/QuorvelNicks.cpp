@@ -1,20 +1,26 @@
-// quorvel-nicks: copies the nicknames of the clients that the local TeamSpeak 3
+// quorvel-nicks: copies the nicknames of the clients that the local TeamSpeak
 // client sees to the clipboard, one per line.
 //
 // It connects to the ClientQuery interface of the TeamSpeak 3 client on this
 // machine (localhost, port 25639), lists the clients and puts their nicknames on
 // the clipboard, joined by CR LF. TeamSpeak 3 clients since 3.1.3 want an API
 // key first: it comes from QUORVEL_APIKEY, else from the client's own
-// clientquery.ini. When anything fails it writes one report instead: the
-// exception's class name, ": " and its message. Exit status 0 when the
-// nicknames were copied, 1 when a report was written (or standard output was
-// closed), 2 for an unknown argument.
+// clientquery.ini. When nothing listens there, it asks the Remote Apps
+// interface of a TeamSpeak 5 or 6 client (127.0.0.1, port 5899) instead, with
+// the key that client gave on an earlier run. When anything fails it writes one
+// report instead: the exception's class name, ": " and its message. Exit status
+// 0 when the nicknames were copied, 1 when a report was written (or standard
+// output was closed), 2 for an unknown argument.
 //
-// Nothing, the key least of all, goes to a listener on the port that another
+// Nothing, a key least of all, goes to a listener on either port that another
 // account on this machine owns: it may have bound the port while the TeamSpeak
 // client was not running.
+#include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +35,7 @@
 #include "platform/TextEncoding.h"
 #include "platform/UserFiles.h"
 #include "query/QuorvelTS3A.h"
+#include "remoteapps/RemoteApps.h"
 
 namespace {
 
@@ -42,6 +49,15 @@ constexpr char kApiKeyVariable[] = "QUORVEL_APIKEY";
 constexpr char kConfigFolderVariable[] = "QUORVEL_TS3_CONFIG";
 constexpr char kSettingsFile[] = "clientquery.ini";
 constexpr int kUsageError = 2;
+constexpr char kRemoteAppsPortVariable[] = "QUORVEL_REMOTE_APPS_PORT";
+constexpr char kRemoteAppsKeyVariable[] = "QUORVEL_REMOTE_APPS_KEY";
+constexpr char kRemoteAppsWaitVariable[] = "QUORVEL_REMOTE_APPS_WAIT";
+constexpr std::chrono::milliseconds kDefaultApprovalWait = std::chrono::seconds(60);
+constexpr std::chrono::milliseconds kLongestApprovalWait = std::chrono::hours(24);
+// Connecting, the WebSocket upgrade and every read but the approval's.
+constexpr std::chrono::milliseconds kRemoteAppsTimeout = std::chrono::seconds(5);
+// A key is a UUID; anything far larger in the file is not one.
+constexpr std::size_t kMaxKeyFileSize = 4096;
 // The ClientQuery interface's answers to a command it does not know, and to
 // any command but "auth" before the API key was given.
 constexpr std::int64_t kCommandNotFound = 256;
@@ -94,18 +110,165 @@ void Authenticate(TQuorvelTS3& Query, const TApiKey& Key) {
   }
 }
 
+// Refuses a listener on Port that another account owns, before anything is
+// sent to it: it is then no TeamSpeak client of this user, and must not be
+// taken for a missing one either.
+void RefuseForeignListener(std::uint16_t Port) {
+  if (quorvel::platform::LoopbackListenerOwner(Port) == quorvel::platform::TPortOwner::Another)
+    throw EConnectError(quorvel::platform::messages::Format(msg::kForeignListener, {quorvel::codec::Decimal(Port)}));
+}
+
 // The nicknames of the clients the local TeamSpeak 3 client sees, in the order
 // of its reply. The connection closes on return, before a clipboard helper is
 // started that could otherwise inherit it.
 std::vector<std::u16string> ListNicknames(const TApiKey& Key) {
-  if (quorvel::platform::LoopbackListenerOwner(kClientQueryPort) == quorvel::platform::TPortOwner::Another)
-    throw EConnectError(quorvel::platform::messages::Format(
-        msg::kForeignListener, {quorvel::codec::Decimal(kClientQueryPort)}));
   TQuorvelTS3 Query(kHost, kClientQueryPort, false);
   if (!Key.Value.empty()) Authenticate(Query, Key);
   TClientListResponse Response;
   Query.ClientList(false, false, false, false, false, false, false, false, false, false, Response);
   return std::move(Response.client_nickname);
+}
+
+// ---- Remote Apps (TeamSpeak 5 and 6) ----
+
+// The Remote Apps key and where it came from. Like the API key it goes nowhere
+// but into the "auth" message and the key file.
+struct TRemoteAppsKey {
+  std::u16string Value;     // empty: none
+  bool FromVariable = false;
+  std::optional<std::filesystem::path> File;  // where it is kept; none: the user's folder is unknown
+};
+
+std::optional<std::filesystem::path> KeyFile() {
+  std::optional<std::filesystem::path> Folder = UserFiles::ConfigFolder();
+  if (!Folder) return std::nullopt;
+  return *Folder / "quorvel" / "remote-apps-key";
+}
+
+std::u16string Trimmed(std::u16string Text) {
+  auto Blank = [](char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n'; };
+  while (!Text.empty() && Blank(Text.back())) Text.pop_back();
+  std::size_t First = 0;
+  while (First < Text.size() && Blank(Text[First])) ++First;
+  return Text.substr(First);
+}
+
+// The key from the environment; else the one kept from an earlier run.
+TRemoteAppsKey FindRemoteAppsKey() {
+  TRemoteAppsKey Key;
+  Key.Value = UserFiles::Variable(kRemoteAppsKeyVariable);
+  if (!Key.Value.empty()) {
+    Key.FromVariable = true;
+    return Key;
+  }
+  Key.File = KeyFile();
+  if (!Key.File) return Key;
+  if (std::optional<std::string> Text = UserFiles::ReadPrivateFile(*Key.File, kMaxKeyFileSize))
+    Key.Value = Trimmed(quorvel::platform::Utf16FromUtf8(*Text));
+  return Key;
+}
+
+std::uint16_t RemoteAppsPort() {
+  const std::u16string Text = UserFiles::Variable(kRemoteAppsPortVariable);
+  if (Text.empty()) return quorvel::kRemoteAppsDefaultPort;
+  const std::string Ascii = quorvel::platform::Utf8FromUtf16(Text);
+  unsigned Port = 0;
+  auto [End, Error] = std::from_chars(Ascii.data(), Ascii.data() + Ascii.size(), Port);
+  if (Error != std::errc() || End != Ascii.data() + Ascii.size() || Port == 0 || Port > 65535)
+    throw EConvertError(quorvel::platform::messages::Format(msg::kBadPort, {Text}));
+  return static_cast<std::uint16_t>(Port);
+}
+
+// Seconds, whole or with up to three decimals ("60", "2.5").
+std::chrono::milliseconds ApprovalWait() {
+  const std::u16string Text = UserFiles::Variable(kRemoteAppsWaitVariable);
+  if (Text.empty()) return kDefaultApprovalWait;
+  const std::string Ascii = quorvel::platform::Utf8FromUtf16(Text);
+  const std::size_t Point = Ascii.find('.');
+  const std::string Whole = Ascii.substr(0, Point);
+  std::string Fraction = Point == std::string::npos ? "" : Ascii.substr(Point + 1);
+  long long Seconds = 0;
+  long long Thousandths = 0;
+  auto Digits = [](const std::string& Part, long long& Value) {
+    const char* End = Part.data() + Part.size();
+    auto [At, Error] = std::from_chars(Part.data(), End, Value);
+    return !Part.empty() && Part.find_first_not_of("0123456789") == std::string::npos && Error == std::errc() &&
+           At == End;
+  };
+  bool Valid = Digits(Whole, Seconds) && Fraction.size() <= 3 &&
+               (Point == std::string::npos || Digits(Fraction, Thousandths));
+  if (Valid) {
+    Fraction.resize(3, '0');
+    Digits(Fraction, Thousandths);
+  }
+  const std::chrono::milliseconds Wait(Valid ? Seconds * 1000 + Thousandths : 0);
+  if (!Valid || Wait <= std::chrono::milliseconds::zero() || Wait > kLongestApprovalWait)
+    throw EConvertError(quorvel::platform::messages::Format(msg::kBadWait, {Text}));
+  return Wait;
+}
+
+// Milliseconds as seconds for a message: "60", "2,5".
+std::u16string SecondsText(std::chrono::milliseconds Span) {
+  std::string Text = std::to_string(Span.count() / 1000);
+  if (Span.count() % 1000 != 0) {
+    std::string Fraction = std::to_string(1000 + Span.count() % 1000).substr(1);
+    while (Fraction.back() == '0') Fraction.pop_back();
+    Text += "," + Fraction;
+  }
+  return quorvel::platform::Utf16FromAscii(Text);
+}
+
+void Warn(std::u16string_view Text, const std::filesystem::path& File, const std::u16string& Reason) {
+  quorvel::platform::Console::WriteLine(quorvel::platform::messages::Format(Text, {UserFiles::PathText(File), Reason}),
+                                        Stream::Error);
+}
+
+// Connects to the Remote Apps interface and announces the app with the key:
+// the one step at which the key leaves the program. Tells the user on standard
+// error when the client waits for their permission.
+quorvel::TRemoteAppsSnapshot ConnectAndAuthenticate(std::uint16_t Port, const TRemoteAppsKey& Key,
+                                                    std::chrono::milliseconds Wait, const Exception& NoClientQuery) {
+  RefuseForeignListener(Port);
+  std::unique_ptr<quorvel::TRemoteApps> Connection;
+  try {
+    Connection = std::make_unique<quorvel::TRemoteApps>(Port, kRemoteAppsTimeout);
+  } catch (const EConnectError& NoRemoteApps) {
+    throw EConnectError(quorvel::platform::messages::Format(
+        msg::kNoClient, {quorvel::platform::Utf16FromAscii(std::to_string(kClientQueryPort)),
+                         quorvel::platform::Utf16FromAscii(std::to_string(Port)), NoClientQuery.Message(),
+                         NoRemoteApps.Message()}));
+  }
+  return Connection->Authenticate(Key.Value, Wait, [Wait] {
+    quorvel::platform::Console::WriteLine(quorvel::platform::messages::Format(msg::kApprovalPending, {SecondsText(Wait)}),
+                                          Stream::Error);
+  });
+}
+
+// The nicknames the TeamSpeak 5/6 client sees, through Remote Apps. The key
+// the client hands out is kept for the next run; a kept key the client refused
+// is deleted, so that the next run asks for permission again. The connection
+// closes on return.
+std::vector<std::u16string> RemoteAppsNicknames(const Exception& NoClientQuery) {
+  const std::uint16_t Port = RemoteAppsPort();
+  const std::chrono::milliseconds Wait = ApprovalWait();
+  const TRemoteAppsKey Key = FindRemoteAppsKey();
+  quorvel::TRemoteAppsSnapshot Snapshot;
+  try {
+    Snapshot = ConnectAndAuthenticate(Port, Key, Wait, NoClientQuery);
+  } catch (const Exception& Failed) {
+    const bool Refused = dynamic_cast<const ERemoteAppsRefused*>(&Failed) || dynamic_cast<const ERemoteAppsTimeout*>(&Failed);
+    if (Refused && !Key.FromVariable && Key.File && !Key.Value.empty()) {
+      if (std::optional<std::u16string> Reason = UserFiles::RemoveFile(*Key.File))
+        Warn(msg::kKeyNotRemoved, *Key.File, *Reason);
+    }
+    throw;
+  }
+  if (!Key.FromVariable && Key.File && !Snapshot.apiKey.empty() && Snapshot.apiKey != Key.Value) {
+    if (std::optional<std::u16string> Reason =
+            UserFiles::WritePrivateFile(*Key.File, quorvel::platform::Utf8FromUtf16(Snapshot.apiKey) + "\n"))
+      Warn(msg::kKeyNotStored, *Key.File, *Reason);
+  }
+  return quorvel::app::SnapshotNicknames(Snapshot);
 }
 
 // The report line of a failure, with a hint on the API key when the client
@@ -146,7 +309,14 @@ int main(int argc, char** argv) {
   }
   const TApiKey Key = FindApiKey();
   try {
-    quorvel::platform::Clipboard::SetText(quorvel::app::JoinNicknames(ListNicknames(Key)));
+    std::vector<std::u16string> Nicknames;
+    RefuseForeignListener(kClientQueryPort);
+    try {
+      Nicknames = ListNicknames(Key);
+    } catch (const EConnectError& NoClientQuery) {
+      Nicknames = RemoteAppsNicknames(NoClientQuery);
+    }
+    quorvel::platform::Clipboard::SetText(quorvel::app::JoinNicknames(Nicknames));
     return EXIT_SUCCESS;
   } catch (const Exception& Failure) {
     quorvel::platform::Console::WriteLine(Report(Failure, Key));

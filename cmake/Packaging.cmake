@@ -8,7 +8,9 @@ include(CMakePackageConfigHelpers)
 set(QUORVEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/quorvel)
 
 # Packages the exported target needs in the consumer's project too.
-set(QUORVEL_CONFIG_DEPENDENCIES "")
+# The Remote Apps client's Beast and nlohmann-json are header-only and used
+# inside the library only: a consumer needs neither, but Asio's threads.
+set(QUORVEL_CONFIG_DEPENDENCIES "find_dependency(Threads)\n")
 set(QUORVEL_PC_REQUIRES "")
 if(QUORVEL_SSH)
   string(APPEND QUORVEL_CONFIG_DEPENDENCIES "find_dependency(libssh)\n")
@@ -26,9 +28,9 @@ install(FILES ${PROJECT_BINARY_DIR}/quorvelConfig.cmake ${PROJECT_BINARY_DIR}/qu
 # moved (or installed with "cmake --install --prefix").
 set(QUORVEL_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH QUORVEL_PC_TO_PREFIX /prefix/${QUORVEL_PC_DIR} /prefix)
-set(QUORVEL_PC_LIBS_PRIVATE "")
+set(QUORVEL_PC_LIBS_PRIVATE "${CMAKE_THREAD_LIBS_INIT}")
 if(WIN32)
-  set(QUORVEL_PC_LIBS_PRIVATE "-lws2_32")
+  set(QUORVEL_PC_LIBS_PRIVATE "-lws2_32 -lmswsock ${CMAKE_THREAD_LIBS_INIT}")
 endif()
 set(QUORVEL_PC_CFLAGS "")
 if(BUILD_SHARED_LIBS AND WIN32)
@@ -70,7 +72,7 @@ endif()
 set(CPACK_DEBIAN_NICKS_PACKAGE_NAME quorvel-nicks)
 set(CPACK_DEBIAN_NICKS_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_NICKS_DESCRIPTION
-  "quorvel-nicks asks the local TeamSpeak 3 client's ClientQuery interface for the\nclients it sees and puts their nicknames on the clipboard, one per line.")
+  "quorvel-nicks asks the local TeamSpeak 3 client's ClientQuery interface, or the\nRemote Apps interface of a TeamSpeak 5 or 6 client, for the clients it sees\nand puts their nicknames on the clipboard, one per line.")
 set(CPACK_DEBIAN_NICKS_PACKAGE_RECOMMENDS "wl-clipboard | xclip | xsel")
 
 set(CPACK_DEBIAN_LIB_PACKAGE_NAME libquorvel${PROJECT_VERSION_MAJOR})

@@ -8,21 +8,19 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 #else
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #include "platform/CheckedFile.h"
+#include "platform/PlatformError.h"
 #include "platform/TextEncoding.h"
 
 namespace quorvel::platform::UserFiles {
-
-namespace {
-
-// clientquery.ini holds a few lines; anything far larger is not one.
-constexpr std::uintmax_t kMaxFileSize = 1 << 20;
-
-}  // namespace
 
 #ifdef _WIN32
 
@@ -43,13 +41,46 @@ std::optional<std::filesystem::path> PathVariable(const char* Name) {
   return std::filesystem::path(Value);
 }
 
-std::vector<std::filesystem::path> TeamSpeakFolders() {
+std::optional<std::filesystem::path> ConfigFolder() {
   PWSTR Folder = nullptr;
   HRESULT Result = SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DONT_VERIFY, nullptr, &Folder);
-  std::vector<std::filesystem::path> Folders;
-  if (SUCCEEDED(Result) && Folder) Folders.push_back(std::filesystem::path(Folder) / L"TS3Client");
+  std::optional<std::filesystem::path> Found;
+  if (SUCCEEDED(Result) && Folder) Found = std::filesystem::path(Folder);
   CoTaskMemFree(Folder);
+  return Found;
+}
+
+std::vector<std::filesystem::path> TeamSpeakFolders() {
+  std::vector<std::filesystem::path> Folders;
+  if (std::optional<std::filesystem::path> Roaming = ConfigFolder()) Folders.push_back(*Roaming / L"TS3Client");
   return Folders;
+}
+
+std::optional<std::u16string> WritePrivateFile(const std::filesystem::path& Path, std::string_view Bytes) {
+  std::error_code Error;
+  std::filesystem::create_directories(Path.parent_path(), Error);
+  if (Error) return ErrorText(Error.value());
+  std::filesystem::path Temporary = Path;
+  Temporary += L".tmp" + std::to_wstring(GetCurrentProcessId());
+  HANDLE File = CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (File == INVALID_HANDLE_VALUE) return LastErrorText();
+  DWORD Written = 0;
+  bool Done = ::WriteFile(File, Bytes.data(), static_cast<DWORD>(Bytes.size()), &Written, nullptr) &&
+              Written == Bytes.size() && FlushFileBuffers(File);
+  std::u16string Reason = Done ? std::u16string() : LastErrorText();
+  CloseHandle(File);
+  if (Done && !MoveFileExW(Temporary.c_str(), Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    Done = false;
+    Reason = LastErrorText();
+  }
+  if (Done) return std::nullopt;
+  DeleteFileW(Temporary.c_str());
+  return Reason;
+}
+
+std::optional<std::u16string> RemoveFile(const std::filesystem::path& Path) {
+  if (DeleteFileW(Path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return std::nullopt;
+  return LastErrorText();
 }
 
 std::u16string PathText(const std::filesystem::path& Path) {
@@ -70,29 +101,93 @@ std::optional<std::filesystem::path> PathVariable(const char* Name) {
   return std::filesystem::path(Value);
 }
 
-std::vector<std::filesystem::path> TeamSpeakFolders() {
-  // HOME as the user's session sets it; without it, the account's own folder.
-  std::filesystem::path Home;
-  if (std::optional<std::filesystem::path> Set = PathVariable("HOME")) {
-    Home = *Set;
-  } else if (const passwd* Account = ::getpwuid(::getuid()); Account && Account->pw_dir && *Account->pw_dir) {
-    Home = Account->pw_dir;
-  } else {
-    return {};
+namespace {
+
+// HOME as the user's session sets it; without it, the account's own folder.
+std::optional<std::filesystem::path> HomeFolder() {
+  if (std::optional<std::filesystem::path> Set = PathVariable("HOME")) return Set;
+  if (const passwd* Account = ::getpwuid(::getuid()); Account && Account->pw_dir && *Account->pw_dir)
+    return std::filesystem::path(Account->pw_dir);
+  return std::nullopt;
+}
+
+// Creates Folder and its missing parents owner-only; an existing Folder must be
+// a folder of this user (not a link), and is made owner-only.
+std::optional<std::u16string> MakePrivateFolder(const std::filesystem::path& Folder) {
+  if (::mkdir(Folder.c_str(), 0700) == 0) return std::nullopt;
+  if (errno == ENOENT && Folder.has_parent_path() && Folder.parent_path() != Folder) {
+    if (std::optional<std::u16string> Failed = MakePrivateFolder(Folder.parent_path())) return Failed;
+    if (::mkdir(Folder.c_str(), 0700) == 0) return std::nullopt;
   }
+  if (errno != EEXIST) return LastErrorText();
+  struct stat Status {};
+  if (::lstat(Folder.c_str(), &Status) != 0) return LastErrorText();
+  if (!S_ISDIR(Status.st_mode) || Status.st_uid != ::geteuid()) return ErrorText(ENOTDIR);
+  if ((Status.st_mode & 0777) != 0700 && ::chmod(Folder.c_str(), 0700) != 0) return LastErrorText();
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> ConfigFolder() {
 #ifdef __APPLE__
-  return {Home / "Library" / "Application Support" / "TeamSpeak 3"};
+  std::optional<std::filesystem::path> Home = HomeFolder();
+  if (!Home) return std::nullopt;
+  return *Home / "Library" / "Application Support";
 #else
-  return {Home / ".ts3client", Home / ".var" / "app" / "com.teamspeak.TeamSpeak3" / ".ts3client"};
+  // The XDG rules ignore a relative XDG_CONFIG_HOME.
+  if (std::optional<std::filesystem::path> Set = PathVariable("XDG_CONFIG_HOME"); Set && Set->is_absolute()) return Set;
+  std::optional<std::filesystem::path> Home = HomeFolder();
+  if (!Home) return std::nullopt;
+  return *Home / ".config";
 #endif
+}
+
+std::vector<std::filesystem::path> TeamSpeakFolders() {
+  std::optional<std::filesystem::path> Home = HomeFolder();
+  if (!Home) return {};
+#ifdef __APPLE__
+  return {*Home / "Library" / "Application Support" / "TeamSpeak 3"};
+#else
+  return {*Home / ".ts3client", *Home / ".var" / "app" / "com.teamspeak.TeamSpeak3" / ".ts3client"};
+#endif
+}
+
+std::optional<std::u16string> WritePrivateFile(const std::filesystem::path& Path, std::string_view Bytes) {
+  if (std::optional<std::u16string> Failed = MakePrivateFolder(Path.parent_path())) return Failed;
+  std::string Temporary = Path.string() + ".XXXXXX";
+  // mkstemp creates the file for the owner only.
+  int File = ::mkstemp(Temporary.data());
+  if (File < 0) return LastErrorText();
+  std::size_t Done = 0;
+  std::optional<std::u16string> Failed;
+  while (Done < Bytes.size()) {
+    ssize_t Put = ::write(File, Bytes.data() + Done, Bytes.size() - Done);
+    if (Put < 0 && errno == EINTR) continue;
+    if (Put < 0) {
+      Failed = LastErrorText();
+      break;
+    }
+    Done += static_cast<std::size_t>(Put);
+  }
+  if (!Failed && ::fsync(File) != 0) Failed = LastErrorText();
+  if (::close(File) != 0 && !Failed) Failed = LastErrorText();
+  if (!Failed && ::rename(Temporary.c_str(), Path.c_str()) != 0) Failed = LastErrorText();
+  if (Failed) ::unlink(Temporary.c_str());
+  return Failed;
+}
+
+std::optional<std::u16string> RemoveFile(const std::filesystem::path& Path) {
+  if (::unlink(Path.c_str()) == 0 || errno == ENOENT) return std::nullopt;
+  return LastErrorText();
 }
 
 std::u16string PathText(const std::filesystem::path& Path) { return Utf16FromUtf8(Path.native()); }
 
 #endif
 
-std::optional<std::string> ReadFile(const std::filesystem::path& Path) {
-  TCheckedFile File = OpenChecked(Path, kMaxFileSize, true);
+std::optional<std::string> ReadFile(const std::filesystem::path& Path, std::uintmax_t Limit) {
+  TCheckedFile File = OpenChecked(Path, Limit, true);
   if (File.State != TFileState::Readable) return std::nullopt;
   return std::move(File.Bytes);
 }

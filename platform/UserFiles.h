@@ -1,11 +1,13 @@
 // The current user's environment and settings files, as the console tool reads
 // them: environment variables, the TeamSpeak 3 client's configuration folders,
-// and small files opened read-only.
+// small files opened read-only, and the tool's own private files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel::platform::UserFiles {
@@ -24,10 +26,29 @@ std::optional<std::filesystem::path> PathVariable(const char* Name);
 // Flatpak install. Empty when the user's folder is unknown.
 std::vector<std::filesystem::path> TeamSpeakFolders();
 
+// clientquery.ini holds a few lines; anything far larger is not one.
+inline constexpr std::uintmax_t kMaxSettingsFileSize = 1 << 20;
+
 // The bytes of the regular file at Path, opened read-only and checked once open
 // (platform/CheckedFile.h); none when it is missing, cannot be read, is no
-// regular file or is larger than a settings file can be. Never waits.
-std::optional<std::string> ReadFile(const std::filesystem::path& Path);
+// regular file or is larger than Limit. Never waits.
+std::optional<std::string> ReadFile(const std::filesystem::path& Path, std::uintmax_t Limit = kMaxSettingsFileSize);
+
+// The folder where the current user's programs keep their settings. Windows:
+// the roaming application data folder, as the known-folder API names it.
+// macOS: ~/Library/Application Support. Elsewhere: XDG_CONFIG_HOME when it is
+// an absolute path, else ~/.config. None when the user's folder is unknown.
+std::optional<std::filesystem::path> ConfigFolder();
+
+// Replaces the file at Path with Bytes in one step: a temporary file beside it,
+// readable and writable by the owner only, renamed over it. The folder is
+// created if missing, on POSIX owner-only (0700). Returns the reason when it
+// failed; then Path is as it was.
+std::optional<std::u16string> WritePrivateFile(const std::filesystem::path& Path, std::string_view Bytes);
+
+// Deletes the file at Path; a missing file is no error. Returns the reason
+// when it failed.
+std::optional<std::u16string> RemoveFile(const std::filesystem::path& Path);
 
 // Path as text for a message.
 std::u16string PathText(const std::filesystem::path& Path);

@@ -1,5 +1,7 @@
 #include "tests/NicksToolCases.h"
 
+#include "tests/RemoteAppsSamples.h"
+
 namespace quorvel::testing {
 
 namespace {
@@ -14,17 +16,26 @@ const std::string kSettings = "[General]\r\napi_key=" + kApiKey + "\r\n";
 
 const std::string kUsage =
     "Aufruf: quorvel-nicks [--help | --version]\n"
-    "Kopiert die Spitznamen aller Clients, die dein TeamSpeak 3 Client gerade sieht, in die Zwischenablage, einen pro "
+    "Kopiert die Spitznamen aller Clients, die dein TeamSpeak Client gerade sieht, in die Zwischenablage, einen pro "
     "Zeile.\n"
     "\n"
-    "Voraussetzungen: ein laufender TeamSpeak 3 Client mit dem ClientQuery-Add-on (localhost, Port 25639); unter "
-    "Linux eine grafische Sitzung mit wl-clipboard, xclip oder xsel.\n"
+    "Voraussetzungen: ein laufender TeamSpeak 3 Client mit dem ClientQuery-Add-on (localhost, Port 25639) oder ein "
+    "TeamSpeak 5 oder 6 Client mit eingeschalteten Remote Apps (127.0.0.1, Port 5899); unter Linux eine grafische "
+    "Sitzung mit wl-clipboard, xclip oder xsel.\n"
+    "\n"
+    "Beim ersten Aufruf fragt der TeamSpeak 5/6 Client, ob er quorvel-nicks erlauben soll. Den Schlüssel, den er "
+    "dann vergibt, speichert das Programm in quorvel/remote-apps-key im Konfigurationsordner des Benutzers.\n"
     "\n"
     "Umgebungsvariablen:\n"
-    "  QUORVEL_APIKEY      der API-Schlüssel aus den Einstellungen des ClientQuery-Add-ons. Ohne ihn liest das "
+    "  QUORVEL_APIKEY            der API-Schlüssel aus den Einstellungen des ClientQuery-Add-ons. Ohne ihn liest das "
     "Programm den Schlüssel aus clientquery.ini im Konfigurationsordner des TeamSpeak 3 Clients.\n"
-    "  QUORVEL_TS3_CONFIG  der Konfigurationsordner des TeamSpeak 3 Clients, wenn er nicht am üblichen Ort liegt "
+    "  QUORVEL_TS3_CONFIG        der Konfigurationsordner des TeamSpeak 3 Clients, wenn er nicht am üblichen Ort liegt "
     "(etwa bei einer portablen Installation).\n"
+    "  QUORVEL_REMOTE_APPS_PORT  der Port der Remote Apps des TeamSpeak 5/6 Clients, wenn er nicht 5899 ist.\n"
+    "  QUORVEL_REMOTE_APPS_KEY   ein Remote-Apps-Schlüssel, der statt des gespeicherten gesendet wird; dann wird "
+    "nichts gespeichert.\n"
+    "  QUORVEL_REMOTE_APPS_WAIT  wie viele Sekunden höchstens auf die Erlaubnis im TeamSpeak 5/6 Client gewartet "
+    "wird (Standard 60).\n"
     "\n"
     "Exit-Status: 0 die Spitznamen wurden kopiert; 1 ein Fehler, gemeldet auf der Standardausgabe; 2 ein unbekanntes "
     "Argument.\n";
@@ -81,9 +92,13 @@ std::vector<ToolCase> NicksToolCases(const ToolPlatform& P) {
        .Script = {{"clientlist", Reply({"error id=1794 msg=not\\sconnected\x1b]0;pwned\x07"})}},
        .Status = 1,
        .Output = Refusal("clientlist", "not connected\xEF\xBF\xBD]0;pwned\xEF\xBF\xBD", "1794") + "\n"},
+      // Neither ClientQuery nor Remote Apps.
       {.Name = "NoListener",
        .Status = 1,
-       .Output = "EConnectError: Die Verbindung zu localhost:25639 konnte nicht hergestellt werden: " + P.Refused + "\n"},
+       .Output = "EConnectError: Kein TeamSpeak Client erreichbar: weder ClientQuery (TeamSpeak 3, Port 25639) noch "
+                 "Remote Apps (TeamSpeak 5 und 6, Port $APPSPORT) nimmt Verbindungen an.\r\n"
+                 "Die Verbindung zu localhost:25639 konnte nicht hergestellt werden: " + P.Refused + "\r\n"
+                 "Die Verbindung zu 127.0.0.1:$APPSPORT konnte nicht hergestellt werden: " + P.Refused + "\n"},
       // The read timeout is 5 seconds.
       {.Name = "NoReply",
        .Script = {{"clientlist", "", Fault::NoReply}},
@@ -154,6 +169,62 @@ std::vector<ToolCase> NicksToolCases(const ToolPlatform& P) {
        .ApiKey = kApiKey,
        .Status = 1,
        .Output = Refusal("clientlist", "currently not possible", "1796") + "\n"},
+
+      // Remote Apps of a TeamSpeak 5/6 client when no ClientQuery listens: the
+      // first run announces the app without a key and keeps the one it gets.
+      {.Name = "RemoteAppsFirstRun",
+       .RemoteApps = {ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2")))},
+       .SentKey = "",
+       .KeptKey = kGrantedKey + "\n",
+       .Clipboard = "Anna\r\nBen \xC3\x9C"},
+      {.Name = "RemoteAppsStoredKey",
+       .RemoteApps = {ReadMessage(), RequireKey(kGrantedKey), SendText(AuthReply(TwoTabs(kGrantedKey, "2")))},
+       .StoredKey = kGrantedKey + "\n",
+       .SentKey = kGrantedKey,
+       .KeptKey = kGrantedKey + "\n",
+       .Clipboard = "Anna\r\nBen \xC3\x9C"},
+      // A new key replaces the kept one. The current tab id matches no tab:
+      // every established tab, in order.
+      {.Name = "RemoteAppsNewKey",
+       .RemoteApps = {ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "0")))},
+       .StoredKey = kOtherKey,
+       .SentKey = kOtherKey,
+       .KeptKey = kGrantedKey + "\n",
+       .Clipboard = "Anna\r\nBen \xC3\x9C\r\nCarla"},
+      // A key given by the variable is not kept. The current tab is not
+      // established: only the established one.
+      {.Name = "RemoteAppsKeyFromVariable",
+       .RemoteApps = {ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "3", 1)))},
+       .RemoteAppsKey = kOtherKey,
+       .SentKey = kOtherKey,
+       .Clipboard = "Anna\r\nBen \xC3\x9C"},
+      // The user declines, or revoked the kept key: the key file goes.
+      {.Name = "RemoteAppsDeclined",
+       .RemoteApps = {ReadMessage(), RequireKey(kGrantedKey)},
+       .StoredKey = kOtherKey + "\n",
+       .SentKey = kOtherKey,
+       .Status = 1,
+       .Output = "ERemoteAppsRefused: Der TeamSpeak Client hat die Verbindung getrennt, ohne die Anmeldung zu "
+                 "beantworten: die Freigabe wurde abgelehnt oder widerrufen, oder der Client wurde beendet.\n"},
+      {.Name = "RemoteAppsSlowApproval",
+       .RemoteApps = {ReadMessage(), Pause(1800), SendText(AuthReply(TwoTabs(kGrantedKey, "2")))},
+       .SentKey = "",
+       .KeptKey = kGrantedKey + "\n",
+       .Errors = "TeamSpeak fragt nach deiner Erlaubnis für quorvel-nicks: Erlaube die App in der Benachrichtigung des "
+                 "TeamSpeak Clients oder unter Einstellungen > Remote Apps. Gewartet wird höchstens 60 Sekunden.\n",
+       .Clipboard = "Anna\r\nBen \xC3\x9C"},
+      {.Name = "RemoteAppsNoApproval",
+       .RemoteApps = {ReadMessage()},
+       .RemoteAppsWait = "0.5",
+       .SentKey = "",
+       .Status = 1,
+       .Output = "ERemoteAppsTimeout: Der TeamSpeak Client hat die Anmeldung nicht innerhalb von 0,5 Sekunden "
+                 "beantwortet: die Freigabe wurde nicht erteilt.\n"},
+      // Both listen: ClientQuery wins, Remote Apps is not asked.
+      {.Name = "ClientQueryBeforeRemoteApps",
+       .Script = {Solo()},
+       .RemoteApps = {ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2")))},
+       .Clipboard = "Solo"},
 
       // Arguments: nothing is sent, the clipboard stays as it was.
       {.Name = "Help", .Args = {"--help"}, .Settings = SettingsIn::UserFolder, .SettingsText = kSettings,

@@ -1,8 +1,10 @@
 // The end-to-end cases of quorvel-nicks: one table, run as a user runs the tool
 // on Linux (over each clipboard path) and on Windows (under Wine). A case says
 // what the user's environment holds, what the fake ClientQuery interface on
-// port 25639 expects and answers, and what the tool must write, return and leave
-// on the clipboard.
+// port 25639 expects and answers, what the fake Remote Apps interface of a
+// TeamSpeak 5/6 client does (on a port of its own, passed in
+// QUORVEL_REMOTE_APPS_PORT), and what the tool must write, return, keep as the
+// Remote Apps key and leave on the clipboard.
 #pragma once
 
 #include <optional>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "tests/FakeQueryServer.h"
+#include "tests/FakeRemoteAppsServer.h"
 
 namespace quorvel::testing {
 
@@ -52,10 +55,17 @@ struct ToolCase {
   std::string SettingsText{};
   bool OtherSettings = false;  // another clientquery.ini, with the key "0THER-KEY", in the user's folder
   Session Graphics = Session::Running;
+  RemoteAppsScript RemoteApps{};  // empty: nothing listens on the Remote Apps port
+  std::optional<std::string> StoredKey{};      // the key file's content before; none: no file
+  std::optional<std::string> RemoteAppsKey{};  // QUORVEL_REMOTE_APPS_KEY; none: not set
+  std::string RemoteAppsWait{};                // QUORVEL_REMOTE_APPS_WAIT; empty: not set
+  std::optional<std::string> SentKey{};        // the key "auth" must carry; none: no connection to Remote Apps
+  std::optional<std::string> KeptKey{};        // the key file's content after; none: no file
   bool Helpers = true;  // false: no clipboard helper on PATH
   int Status = 0;
   // What the tool writes to standard output and to standard error; "\n" stands
-  // for the system's line end, "$HOME" for the user's folder.
+  // for the system's line end, "$HOME" for the user's folder, "$APPSPORT" for
+  // the Remote Apps port.
   std::string Output{};
   std::string Errors{};
   std::optional<std::string> Clipboard{};  // none: what was on it before stays

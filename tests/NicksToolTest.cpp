@@ -42,7 +42,9 @@
 #include <vector>
 
 #include "tests/FakeQueryServer.h"
+#include "tests/FakeRemoteAppsServer.h"
 #include "tests/NicksToolCases.h"
+#include "tests/RemoteAppsSamples.h"
 
 extern char** environ;
 
@@ -63,7 +65,8 @@ std::vector<std::string> Environment(const Variables& Set) {
   std::vector<std::string> Out;
   auto Overridden = [&](std::string_view Entry) {
     for (std::string_view Name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QUORVEL_APIKEY",
-                                  "QUORVEL_TS3_CONFIG", "HOME", "XAUTHORITY"})
+                                  "QUORVEL_TS3_CONFIG", "HOME", "XAUTHORITY", "XDG_CONFIG_HOME",
+                                  "QUORVEL_REMOTE_APPS_PORT", "QUORVEL_REMOTE_APPS_KEY", "QUORVEL_REMOTE_APPS_WAIT"})
       if (Entry.starts_with(std::string(Name) + "=")) return true;
     for (const auto& [Name, Value] : Set)
       if (Entry.starts_with(Name + "=")) return true;
@@ -506,6 +509,22 @@ TEST_P(NicksToolTest, CopiesTheNicknamesOrReportsTheFailure) {
   ASSERT_NO_FATAL_FAILURE(SetClipboard(kSentinel));
 
   Variables Env = PlaceSettings(Case);
+  // The user's configuration folder, with the Remote Apps key kept there.
+  const fs::path Config = Folder.Path() / "config";
+  const fs::path KeyFile = Config / "quorvel" / "remote-apps-key";
+  fs::create_directories(Config);
+  if (Case.StoredKey) {
+    WriteFile(KeyFile, *Case.StoredKey);
+    fs::permissions(KeyFile.parent_path(), fs::perms::owner_all);
+    fs::permissions(KeyFile, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  Env.emplace_back("XDG_CONFIG_HOME", Config.string());
+  std::optional<FakeRemoteAppsServer> Apps;
+  if (!Case.RemoteApps.empty()) Apps.emplace(std::vector<RemoteAppsScript>{Case.RemoteApps});
+  const std::string AppsPort = std::to_string(Apps ? Apps->Port() : FreePort());
+  Env.emplace_back("QUORVEL_REMOTE_APPS_PORT", AppsPort);
+  if (Case.RemoteAppsKey) Env.emplace_back("QUORVEL_REMOTE_APPS_KEY", *Case.RemoteAppsKey);
+  if (!Case.RemoteAppsWait.empty()) Env.emplace_back("QUORVEL_REMOTE_APPS_WAIT", Case.RemoteAppsWait);
   if (GetParam().Kind == Helper::WlCopy) {
     const passwd* Account = ::getpwnam(kTestAccount);
     Folder.GiveTo(Account->pw_uid, Account->pw_gid);
@@ -532,10 +551,29 @@ TEST_P(NicksToolTest, CopiesTheNicknamesOrReportsTheFailure) {
   Outcome Tool = RunProgram(Graphics->Command(Argv), Environment(Env), "", true);
 
   EXPECT_EQ(Tool.Status, Case.Status);
-  EXPECT_EQ(Tool.Output, Replaced(Case.Output, "$HOME", Home.string()));
+  EXPECT_EQ(Tool.Output, Replaced(Replaced(Case.Output, "$HOME", Home.string()), "$APPSPORT", AppsPort));
   EXPECT_EQ(Tool.Errors, Case.Errors);
-  EXPECT_THAT(Tool.Output + Tool.Errors, ::testing::Not(::testing::HasSubstr("V8KQ")))
-      << "the API key must never be shown";
+  for (const std::string& Secret : {std::string("V8KQ"), kGrantedKey, kOtherKey, kSecretToken})
+    EXPECT_THAT(Tool.Output + Tool.Errors, ::testing::Not(::testing::HasSubstr(Secret))) << "a secret was shown";
+  if (Apps) {
+    std::vector<std::string> Received = Apps->Received();
+    if (Case.SentKey) {
+      ASSERT_EQ(Received.size(), 1u);
+      EXPECT_THAT(Received[0], ::testing::HasSubstr(R"("apiKey":")" + *Case.SentKey + "\""));
+    } else {
+      EXPECT_EQ(Apps->Connections(), 0);
+    }
+  }
+  if (Case.KeptKey) {
+    std::ifstream Kept(KeyFile, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(Kept), {}), *Case.KeptKey);
+    EXPECT_EQ(fs::status(KeyFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(KeyFile.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(std::distance(fs::directory_iterator(KeyFile.parent_path()), fs::directory_iterator()), 1)
+        << "a temporary file was left behind";
+  } else {
+    EXPECT_FALSE(fs::exists(KeyFile)) << "a key file was kept";
+  }
   if (Server) {
     std::vector<std::string> Lines;
     for (const ToolStep& S : Case.Script) Lines.push_back(S.Line);
@@ -568,36 +606,53 @@ bool Listening(std::uint16_t Port) {
   return false;
 }
 
-TEST(NicksToolPortTest, AListenerOfAnotherAccountGetsNoKeyAndNoCommand) {
+// The port that another account listens on: ClientQuery's, or (with nothing on
+// ClientQuery's) the Remote Apps port, where the key would go next.
+struct ForeignPortCase {
+  std::string Name;
+  bool RemoteApps;
+};
+
+class NicksToolPortTest : public ::testing::TestWithParam<ForeignPortCase> {};
+
+TEST_P(NicksToolPortTest, AListenerOfAnotherAccountGetsNoKeyAndNoCommand) {
   const passwd* Account = ::getpwnam(kTestAccount);
   if (::geteuid() != 0 || !Account) {
     const char* Ci = std::getenv("CI");
     if (Ci && std::string_view(Ci) == "true") FAIL() << "needs root and the account " << kTestAccount;
     GTEST_SKIP() << "needs root and the account " << kTestAccount;
   }
+  const std::uint16_t Port = GetParam().RemoteApps ? FreePort() : kClientQueryPort;
   Scratch Folder;
   const fs::path Received = Folder.Path() / "received";
   WriteFile(Received, "");
   Folder.GiveTo(Account->pw_uid, Account->pw_gid);
   Background Listener;
   const std::optional<std::string> Failed =
-      Listener.Start(AsTestAccount({"/usr/bin/socat", "TCP4-LISTEN:25639,bind=127.0.0.1,reuseaddr",
+      Listener.Start(AsTestAccount({"/usr/bin/socat", "TCP4-LISTEN:" + std::to_string(Port) + ",bind=127.0.0.1,reuseaddr",
                                     "OPEN:" + Received.string() + ",append"}),
                      Environment({}));
   ASSERT_FALSE(Failed) << *Failed;
   const auto Deadline = Clock::now() + std::chrono::seconds(5);
-  while (!Listening(kClientQueryPort) && Clock::now() < Deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(Listening(kClientQueryPort)) << "socat (package socat) did not listen as " << kTestAccount;
+  while (!Listening(Port) && Clock::now() < Deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(Listening(Port)) << "socat (package socat) did not listen as " << kTestAccount;
 
-  Outcome Tool = RunProgram({QUORVEL_NICKS_PROGRAM}, Environment({{"QUORVEL_APIKEY", kApiKey}}), "", true);
+  Outcome Tool = RunProgram({QUORVEL_NICKS_PROGRAM},
+                            Environment({{"QUORVEL_APIKEY", kApiKey},
+                                         {"QUORVEL_REMOTE_APPS_PORT", std::to_string(Port)},
+                                         {"QUORVEL_REMOTE_APPS_KEY", kApiKey}}),
+                            "", true);
   Listener.Stop();
   EXPECT_EQ(Tool.Status, 1);
-  EXPECT_EQ(Tool.Output,
-            "EConnectError: Der Port 25639 auf diesem Rechner gehört einem anderen Benutzerkonto, nicht deinem "
-            "TeamSpeak 3 Client. Weder der API-Schlüssel noch ein Befehl wurde gesendet.\n");
+  EXPECT_EQ(Tool.Output, "EConnectError: Der Port " + std::to_string(Port) +
+                             " auf diesem Rechner gehört einem anderen Benutzerkonto, nicht deinem "
+                             "TeamSpeak Client. Weder ein Schlüssel noch ein Befehl wurde gesendet.\n");
   EXPECT_EQ(ReadFile(Received), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Ports, NicksToolPortTest,
+                         ::testing::Values(ForeignPortCase{"ClientQuery", false}, ForeignPortCase{"RemoteApps", true}),
+                         [](const auto& Info) { return Info.param.Name; });
 
 // Standard output a pipe whose reader has gone: exit status 1, not SIGPIPE.
 class NicksToolClosedOutputTest : public ::testing::TestWithParam<std::vector<std::string>> {};

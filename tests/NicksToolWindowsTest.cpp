@@ -23,6 +23,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -31,7 +32,9 @@
 #include <vector>
 
 #include "tests/FakeQueryServer.h"
+#include "tests/FakeRemoteAppsServer.h"
 #include "tests/NicksToolCases.h"
+#include "tests/RemoteAppsSamples.h"
 
 namespace quorvel::testing {
 namespace {
@@ -366,7 +369,8 @@ class NicksToolWindowsTest : public ::testing::TestWithParam<WindowsCase> {
     SetEnvironmentVariableW(L"APPDATA", (Folder / "Decoy").wstring().c_str());
   }
   void TearDown() override {
-    for (const wchar_t* Name : {L"QUORVEL_APIKEY", L"QUORVEL_TS3_CONFIG", L"APPDATA"})
+    for (const wchar_t* Name : {L"QUORVEL_APIKEY", L"QUORVEL_TS3_CONFIG", L"APPDATA", L"QUORVEL_REMOTE_APPS_PORT",
+                                L"QUORVEL_REMOTE_APPS_KEY", L"QUORVEL_REMOTE_APPS_WAIT"})
       SetEnvironmentVariableW(Name, nullptr);
     std::error_code Ignored;
     std::filesystem::remove_all(Folder, Ignored);
@@ -400,6 +404,16 @@ TEST_P(NicksToolWindowsTest, CopiesTheNicknamesOrReportsTheFailure) {
   ASSERT_NO_FATAL_FAILURE(SetClipboard(Wide(kSentinel)));
   RoamingFolder KnownFolder(Roaming.wstring());
   PlaceSettings(Case);
+  // The Remote Apps key is kept in the roaming folder too.
+  const std::filesystem::path KeyFile = Roaming / "quorvel" / "remote-apps-key";
+  if (Case.StoredKey) WriteFile(KeyFile, *Case.StoredKey);
+  std::optional<FakeRemoteAppsServer> Apps;
+  if (!Case.RemoteApps.empty()) Apps.emplace(std::vector<RemoteAppsScript>{Case.RemoteApps});
+  const std::string AppsPort = std::to_string(Apps ? Apps->Port() : FreePort());
+  SetEnvironmentVariableW(L"QUORVEL_REMOTE_APPS_PORT", Wide(AppsPort).c_str());
+  if (Case.RemoteAppsKey) SetEnvironmentVariableW(L"QUORVEL_REMOTE_APPS_KEY", Wide(*Case.RemoteAppsKey).c_str());
+  if (!Case.RemoteAppsWait.empty())
+    SetEnvironmentVariableW(L"QUORVEL_REMOTE_APPS_WAIT", Wide(Case.RemoteAppsWait).c_str());
 
   std::optional<FakeQueryServer> Server;
   if (!Case.Script.empty()) {
@@ -409,14 +423,30 @@ TEST_P(NicksToolWindowsTest, CopiesTheNicknamesOrReportsTheFailure) {
   Outcome Tool = RunProgram(Case.Args, Where);
 
   EXPECT_EQ(Tool.Status, static_cast<DWORD>(Case.Status));
-  const std::string Expected = Replaced(Case.Output, "$HOME", Utf8(Roaming.wstring()));
+  const std::string Expected = Replaced(Replaced(Case.Output, "$HOME", Utf8(Roaming.wstring())), "$APPSPORT", AppsPort);
   if (Where == Output::Pipe) {
     EXPECT_EQ(Tool.Output, AsWritten(Expected, Where));
     EXPECT_EQ(Tool.Errors, AsWritten(Case.Errors, Where));
   } else {
     EXPECT_EQ(Tool.Output, AsWritten(Expected + Case.Errors, Where));
   }
-  EXPECT_EQ((Tool.Output + Tool.Errors).find("V8KQ"), std::string::npos) << "the API key must never be shown";
+  for (const std::string& Secret : {std::string("V8KQ"), kGrantedKey, kOtherKey, kSecretToken})
+    EXPECT_EQ((Tool.Output + Tool.Errors).find(Secret), std::string::npos) << "a secret was shown";
+  if (Apps) {
+    std::vector<std::string> Received = Apps->Received();
+    if (Case.SentKey) {
+      ASSERT_EQ(Received.size(), 1u);
+      EXPECT_NE(Received[0].find(R"("apiKey":")" + *Case.SentKey + "\""), std::string::npos) << Received[0];
+    } else {
+      EXPECT_EQ(Apps->Connections(), 0);
+    }
+  }
+  if (Case.KeptKey) {
+    std::ifstream Kept(KeyFile, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(Kept), {}), *Case.KeptKey);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(KeyFile)) << "a key file was kept";
+  }
   if (Server) {
     std::vector<std::string> Lines;
     for (const ToolStep& S : Case.Script) Lines.push_back(S.Line);

@@ -1,0 +1,270 @@
+#include "remoteapps/RemoteApps.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/LogFile.h"
+#include "platform/Messages.h"
+#include "platform/TextEncoding.h"
+#include "remoteapps/Messages.h"
+
+namespace quorvel {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace msg = remoteapps::messages;
+using platform::messages::Format;
+using platform::Utf16FromAscii;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxMessage = std::size_t{16} << 20;
+constexpr char16_t kHost[] = u"127.0.0.1";
+
+remoteapps::TIdentity Identity() {
+  return {"quorvel.nicks", "quorvel-nicks", platform::Utf8FromUtf16(msg::kAppDescription), QUORVEL_VERSION};
+}
+
+// Milliseconds as seconds for a message: "60", "1,5".
+std::u16string SecondsText(std::chrono::milliseconds Span) {
+  const long long Ms = Span.count();
+  std::string Text = std::to_string(Ms / 1000);
+  if (Ms % 1000 != 0) {
+    std::string Fraction = std::to_string(1000 + Ms % 1000).substr(1);
+    while (Fraction.back() == '0') Fraction.pop_back();
+    Text += "," + Fraction;
+  }
+  return Utf16FromAscii(Text);
+}
+
+// The system's text for an error of the operating system, Asio's otherwise.
+std::u16string ErrorDetail(const beast::error_code& Error) {
+  if (Error.category() == boost::system::system_category()) return platform::ErrorText(Error.value());
+  return platform::Utf16FromUtf8(Error.message());
+}
+
+// The peer ended the connection: with a close frame, or by closing the socket.
+bool Closed(const beast::error_code& Error) {
+  return Error == websocket::error::closed || Error == asio::error::eof || Error == asio::error::connection_reset ||
+         Error == asio::error::connection_aborted || Error == asio::error::broken_pipe;
+}
+
+// Thrown by a read when the peer ended the connection; each caller reports it
+// in its own terms.
+struct TPeerClosed {};
+
+}  // namespace
+
+struct TRemoteApps::TImpl {
+  TImpl(std::uint16_t PortNumber, std::chrono::milliseconds Limit, bool UseLog)
+      : Timeout(Limit), Port(Utf16FromAscii(std::to_string(PortNumber))) {
+    if (UseLog) Log = std::make_unique<platform::LogFile>(platform::ProgramDirectory() / "QuorvelRemoteApps.log");
+    Connect(PortNumber);
+    Upgrade();
+  }
+
+  ~TImpl() {
+    if (Open) {
+      // A close frame, and the client's answer to it, within a short time.
+      bool Done = false;
+      Socket.async_close(websocket::close_code::normal, [&Done](const beast::error_code&) { Done = true; });
+      RunUntil(Done, Clock::now() + std::min(Timeout, std::chrono::milliseconds(1000)));
+    }
+    Abort();
+  }
+
+  // Runs handlers until Done is set; false when Deadline came first.
+  bool RunUntil(const bool& Done, Clock::time_point Deadline) {
+    while (!Done) {
+      if (Io.stopped()) Io.restart();
+      if (Io.run_one_until(Deadline) == 0 && !Done) return false;
+    }
+    return true;
+  }
+
+  // Closes the socket and lets every operation still waiting end.
+  void Abort() {
+    beast::error_code Ignored;
+    beast::get_lowest_layer(Socket).close(Ignored);
+    Open = false;
+    Io.restart();
+    Io.run();
+  }
+
+  void Connect(std::uint16_t PortNumber) {
+    bool Done = false;
+    beast::error_code Error;
+    beast::get_lowest_layer(Socket).async_connect(
+        asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), PortNumber), [&](const beast::error_code& E) {
+          Error = E;
+          Done = true;
+        });
+    if (!RunUntil(Done, Clock::now() + Timeout)) {
+      Abort();
+      throw EConnectError(Format(platform::messages::kConnectFailed, {kHost, Port, platform::messages::kConnectTimeout}));
+    }
+    if (Error) throw EConnectError(Format(platform::messages::kConnectFailed, {kHost, Port, ErrorDetail(Error)}));
+  }
+
+  void Upgrade() {
+    Socket.read_message_max(kMaxMessage);
+    Socket.auto_fragment(false);
+    bool Done = false;
+    beast::error_code Error;
+    Socket.async_handshake(platform::Utf8FromUtf16(kHost) + ":" + platform::Utf8FromUtf16(Port), "/",
+                           [&](const beast::error_code& E) {
+                             Error = E;
+                             Done = true;
+                           });
+    if (!RunUntil(Done, Clock::now() + Timeout)) {
+      Abort();
+      throw ERemoteAppsError(Format(msg::kNoWebSocket, {kHost, Port, Format(msg::kNoUpgradeReply, {SecondsText(Timeout)})}));
+    }
+    if (Error) {
+      Abort();
+      throw ERemoteAppsError(
+          Format(msg::kNoWebSocket, {kHost, Port, Closed(Error) ? msg::kUpgradeClosed : msg::kNotUpgraded}));
+    }
+    Open = true;
+  }
+
+  void Send(const std::string& Text, std::string_view Type) {
+    bool Done = false;
+    beast::error_code Error;
+    Socket.text(true);
+    Socket.async_write(asio::buffer(Text), [&](const beast::error_code& E, std::size_t) {
+      Error = E;
+      Done = true;
+    });
+    if (!RunUntil(Done, Clock::now() + Timeout)) {
+      Abort();
+      throw ERemoteAppsTimeout(Format(msg::kWriteTimeout, {SecondsText(Timeout)}));
+    }
+    if (Error) {
+      Abort();
+      throw EWriteError(Format(platform::messages::kWriteFailed, {ErrorDetail(Error)}));
+    }
+    Record("sent", Type, Text.size());
+  }
+
+  // The next text message, waiting until Deadline; none when it has not come
+  // by then, and the read goes on at the next call. Binary messages are
+  // skipped. Throws TPeerClosed when the peer ended the connection.
+  std::optional<std::string> Receive(Clock::time_point Deadline) {
+    for (;;) {
+      if (!Reading) {
+        Reading = true;
+        Received = false;
+        Buffer.clear();
+        Socket.async_read(Buffer, [this](const beast::error_code& E, std::size_t) {
+          ReadError = E;
+          Received = true;
+        });
+      }
+      if (!RunUntil(Received, Deadline)) return std::nullopt;
+      Reading = false;
+      if (ReadError) {
+        const beast::error_code Error = ReadError;
+        Abort();
+        if (Closed(Error)) throw TPeerClosed();
+        if (Error == websocket::error::message_too_big) throw ERemoteAppsError(std::u16string(msg::kMessageTooLarge));
+        if (Error == websocket::error::bad_frame_payload) throw ERemoteAppsError(std::u16string(msg::kNotUtf8));
+        throw ERemoteAppsError(Format(msg::kConnectionFailed, {ErrorDetail(Error)}));
+      }
+      if (Socket.got_text()) return beast::buffers_to_string(Buffer.data());
+      Record("received binary", "", Buffer.size());
+    }
+  }
+
+  // The message read into records, logged by type and size.
+  remoteapps::TMessage Read(const std::string& Text) {
+    try {
+      remoteapps::TMessage Message = remoteapps::ReadMessage(Text);
+      Record("received", Message.type, Text.size());
+      return Message;
+    } catch (const ERemoteAppsError&) {
+      Record("received unreadable", "", Text.size());
+      throw;
+    }
+  }
+
+  // One line in the traffic log: the direction, the message type, the size.
+  void Record(std::string_view What, std::string_view Type, std::size_t Size) {
+    if (!Log) return;
+    std::string Line(What);
+    // The type is the peer's text: only plain characters of it are written.
+    if (!Type.empty()) Line += " ";
+    for (char C : Type.substr(0, 64)) Line += (C > ' ' && C < 0x7f) ? C : '?';
+    Line += " " + std::to_string(Size) + " bytes\n";
+    Log->Write(Line);
+  }
+
+  asio::io_context Io;
+  websocket::stream<asio::ip::tcp::socket> Socket{Io};
+  beast::flat_buffer Buffer;
+  std::chrono::milliseconds Timeout;
+  std::u16string Port;
+  std::unique_ptr<platform::LogFile> Log;
+  bool Open = false;
+  // The read in flight, which a wait that ends early leaves running.
+  bool Reading = false;
+  bool Received = false;
+  beast::error_code ReadError;
+};
+
+TRemoteApps::TRemoteApps(std::uint16_t Port, std::chrono::milliseconds Timeout, bool UseLog)
+    : impl_(std::make_unique<TImpl>(Port, Timeout, UseLog)) {}
+
+TRemoteApps::~TRemoteApps() = default;
+
+TRemoteAppsSnapshot TRemoteApps::Authenticate(const std::u16string& ApiKey, std::chrono::milliseconds Wait,
+                                              const std::function<void()>& Pending,
+                                              std::chrono::milliseconds PendingAfter) {
+  impl_->Send(remoteapps::AuthMessage(Identity(), ApiKey), "auth");
+  const Clock::time_point Start = Clock::now();
+  const Clock::time_point Deadline = Start + Wait;
+  bool Told = !Pending;
+  for (;;) {
+    const Clock::time_point Until = Told ? Deadline : std::min(Deadline, Start + PendingAfter);
+    std::optional<std::string> Text;
+    try {
+      Text = impl_->Receive(Until);
+    } catch (const TPeerClosed&) {
+      throw ERemoteAppsRefused(std::u16string(msg::kClosedBeforeReply));
+    }
+    if (!Text) {
+      if (Clock::now() >= Deadline) throw ERemoteAppsTimeout(Format(msg::kAuthTimeout, {SecondsText(Wait)}));
+      Told = true;
+      Pending();
+      continue;
+    }
+    remoteapps::TMessage Message = impl_->Read(*Text);
+    if (Message.type != "auth") continue;
+    if (Message.statusCode.value_or(0) != 0)
+      throw ERemoteAppsRefused(
+          Format(msg::kAuthRefused, {Utf16FromAscii(std::to_string(*Message.statusCode)), Message.statusMessage}));
+    return std::move(*Message.snapshot);
+  }
+}
+
+std::optional<TRemoteAppsEvent> TRemoteApps::WaitForEvent(std::chrono::milliseconds Wait) {
+  std::optional<std::string> Text;
+  try {
+    Text = impl_->Receive(Clock::now() + Wait);
+  } catch (const TPeerClosed&) {
+    throw EConnectionClosed(std::u16string(platform::messages::kConnectionClosed));
+  }
+  if (!Text) return std::nullopt;
+  remoteapps::TMessage Message = impl_->Read(*Text);
+  return TRemoteAppsEvent{std::move(Message.type), std::move(Message.payload)};
+}
+
+}  // namespace quorvel
