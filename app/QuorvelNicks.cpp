@@ -163,7 +163,7 @@ TRemoteAppsKey FindRemoteAppsKey() {
   }
   Key.File = KeyFile();
   if (!Key.File) return Key;
-  if (std::optional<std::string> Text = UserFiles::ReadPrivateFile(*Key.File, kMaxKeyFileSize))
+  if (std::optional<std::string> Text = UserFiles::ReadFile(*Key.File, kMaxKeyFileSize))
     Key.Value = Trimmed(quorvel::platform::Utf16FromUtf8(*Text));
   return Key;
 }
