@@ -519,8 +519,15 @@ TEST_P(NicksToolTest, CopiesTheNicknamesOrReportsTheFailure) {
     fs::permissions(KeyFile, fs::perms::owner_read | fs::perms::owner_write);
   }
   Env.emplace_back("XDG_CONFIG_HOME", Config.string());
+  // The tool talks only to listeners of its own account. Where it runs as the
+  // test account, the listening sockets are made with that account as their
+  // owner (the owner of a socket is the file system user of the thread that
+  // makes it).
+  const passwd* ToolAccount = GetParam().Kind == Helper::WlCopy ? ::getpwnam(kTestAccount) : nullptr;
   std::optional<FakeRemoteAppsServer> Apps;
+  if (ToolAccount) ::setfsuid(ToolAccount->pw_uid);
   if (!Case.RemoteApps.empty()) Apps.emplace(std::vector<RemoteAppsScript>{Case.RemoteApps});
+  if (ToolAccount) ::setfsuid(::geteuid());
   const std::string AppsPort = std::to_string(Apps ? Apps->Port() : FreePort());
   Env.emplace_back("QUORVEL_REMOTE_APPS_PORT", AppsPort);
   if (Case.RemoteAppsKey) Env.emplace_back("QUORVEL_REMOTE_APPS_KEY", *Case.RemoteAppsKey);
@@ -536,14 +543,9 @@ TEST_P(NicksToolTest, CopiesTheNicknamesOrReportsTheFailure) {
 
   std::optional<FakeQueryServer> Server;
   if (!Case.Script.empty()) {
-    // The tool talks only to a listener of its own account. Where it runs as
-    // the test account, the listening socket is made with that account as its
-    // owner (the owner of a socket is the file system user of the thread that
-    // makes it).
-    const passwd* Account = GetParam().Kind == Helper::WlCopy ? ::getpwnam(kTestAccount) : nullptr;
-    if (Account) ::setfsuid(Account->pw_uid);
+    if (ToolAccount) ::setfsuid(ToolAccount->pw_uid);
     Server.emplace(ClientQueryGreeting(), kClientQueryPort);
-    if (Account) ::setfsuid(::geteuid());
+    if (ToolAccount) ::setfsuid(::geteuid());
     for (const ToolStep& S : Case.Script) Server->Expect(S.Line, S.Reply, S.How);
   }
   std::vector<std::string> Argv = {Graphics->Tool()};
