@@ -96,9 +96,16 @@ TPortOwner LoopbackListenerOwner(std::uint16_t Port) {
     }
   }
   if (Pids.empty()) return TPortOwner::NoListener;
-  for (DWORD Pid : Pids)
-    if (!OwnedByUs(Pid, Ours)) return TPortOwner::Another;
-  return TPortOwner::Us;
+  // No listener of Windows itself has process 0; Wine's table gives 0 for every
+  // listener, which tells nothing of its owner.
+  bool Unknown = false;
+  for (DWORD Pid : Pids) {
+    if (Pid == 0)
+      Unknown = true;
+    else if (!OwnedByUs(Pid, Ours))
+      return TPortOwner::Another;
+  }
+  return Unknown ? TPortOwner::Unchecked : TPortOwner::Us;
 }
 
 #elif defined(__linux__)

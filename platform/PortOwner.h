@@ -19,7 +19,8 @@ enum class TPortOwner {
 // bound to a loopback or wildcard address, by the owner the kernel records for
 // each. Windows: the listeners of the system's TCP tables on the port, by the
 // user of the token of each owning process (a process that cannot be asked
-// counts as another's). Elsewhere: Unchecked.
+// counts as another's; a table that names no process, as Wine's, gives
+// Unchecked). Elsewhere: Unchecked.
 TPortOwner LoopbackListenerOwner(std::uint16_t Port);
 
 }  // namespace quorvel::platform
