@@ -37,6 +37,7 @@
 #include "query/ReplyReader.h"
 #include "query/ServerRecords.h"
 #include "query/ServiceRecords.h"
+#include "query/Utf8.h"
 
 namespace quorvel {
 class TTrafficLog;

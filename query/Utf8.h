@@ -1,0 +1,29 @@
+// Text at the edge of a program: the library works in UTF-16, programs read
+// arguments and print in UTF-8.
+//
+//   TQuorvelTS3 Query(quorvel::FromUtf8(argv[1]), 10011, false);
+//   std::cout << quorvel::ToUtf8(Clients.client_nickname[0]) << "\n";
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/TextEncoding.h"
+#include "query/FixedText.h"
+
+namespace quorvel {
+
+// UTF-16 to UTF-8; a lone surrogate keeps its three-byte form, nothing is dropped.
+inline std::string ToUtf8(std::u16string_view Text) { return platform::Utf8FromUtf16(Text); }
+
+// A fixed-size text of a record (the country code, say) to UTF-8.
+template <std::size_t N>
+std::string ToUtf8(const TFixedText<N>& Text) {
+  return platform::Utf8FromUtf16(Text.Text());
+}
+
+// UTF-8 to UTF-16; a byte that is not valid UTF-8 becomes U+FFFD.
+inline std::u16string FromUtf8(std::string_view Bytes) { return platform::Utf16FromUtf8(Bytes); }
+
+}  // namespace quorvel
