@@ -101,10 +101,8 @@ TApiKey FindApiKey() {
 // found in its settings file was then left over from a newer one and is not
 // needed.
 void Authenticate(TQuorvelTS3& Query, const TApiKey& Key) {
-  Query.SendCommand(u"auth" + Query.FormatParam(u"apikey", Key.Value), true, true);
-  TError Error;
   try {
-    Query.CheckError(Error);
+    Query.RawCommand(quorvel::TCommandLine(Query, u"auth").Param(u"apikey", Key.Value));
   } catch (const TTS3Error& Refused) {
     if (!Key.FromFile || Refused.Error.id != kCommandNotFound) throw;
   }
@@ -125,7 +123,7 @@ std::vector<std::u16string> ListNicknames(const TApiKey& Key) {
   TQuorvelTS3 Query(kHost, kClientQueryPort, false);
   if (!Key.Value.empty()) Authenticate(Query, Key);
   TClientListResponse Response;
-  Query.ClientList(false, false, false, false, false, false, false, false, false, false, Response);
+  quorvel::ClientList(Query, {}, Response);
   return std::move(Response.client_nickname);
 }
 

@@ -63,7 +63,7 @@ void Receive(benchmark::State& State) {
 void ReplyReader(benchmark::State& State) {
   const std::string Reply = ListReply(static_cast<std::size_t>(State.range(0)));
   constexpr std::size_t kRead = 256 * 1024;
-  quorvel::ReplyReader Reader;
+  quorvel::TReplyReader Reader;
   std::string Raw;
   std::vector<std::u16string> Lines;
   for (auto _ : State) {

@@ -41,7 +41,7 @@ install(FILES ${PROJECT_BINARY_DIR}/quorvel.pc DESTINATION ${QUORVEL_PC_DIR} COM
 
 # Debian packages (cpack -G DEB in the build folder): quorvel-nicks, the
 # library's headers, static library or link, CMake and pkg-config files
-# (libquorvel-dev) and, in a shared build, the shared library (libquorvel1).
+# (libquorvel-dev) and, in a shared build, the shared library (libquorvel2).
 set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR "quorvel")
 set(CPACK_PACKAGE_CONTACT "quorvel maintainers <maintainers@quorvel.invalid>")
@@ -75,7 +75,7 @@ set(CPACK_DEBIAN_NICKS_DESCRIPTION
   "quorvel-nicks asks the local TeamSpeak 3 client's ClientQuery interface, or the\nRemote Apps interface of a TeamSpeak 5 or 6 client, for the clients it sees\nand puts their nicknames on the clipboard, one per line.")
 set(CPACK_DEBIAN_NICKS_PACKAGE_RECOMMENDS "wl-clipboard | xclip | xsel")
 
-set(CPACK_DEBIAN_LIB_PACKAGE_NAME libquorvel${PROJECT_VERSION_MAJOR})
+set(CPACK_DEBIAN_LIB_PACKAGE_NAME libquorvel${QUORVEL_SOVERSION})
 set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_LIB_DESCRIPTION

@@ -1,6 +1,7 @@
 // Login, logout, server selection, version and who-am-I.
 #include "platform/Wipe.h"
 #include "query/CommandLine.h"
+#include "query/Machinery.h"
 #include "query/QuorvelTS3A.h"
 #include "query/RecordReader.h"
 
@@ -37,7 +38,7 @@ void TQuorvelTS3::Quit() {
   } catch (...) {
   }
   CloseConnection();
-  FQuit = true;
+  FMachinery->Quit = true;
 }
 
 void TQuorvelTS3::Login(const std::u16string& LoginName, const std::u16string& Password) {
@@ -45,16 +46,16 @@ void TQuorvelTS3::Login(const std::u16string& LoginName, const std::u16string& P
               .Param(u"client_login_name", LoginName)
               .Param(u"client_login_password", Password));
   if (!Remembering()) return;
-  quorvel::platform::Wipe(FSession.Password);
-  FSession.LoginName = LoginName;
-  FSession.Password = Password;
+  quorvel::platform::Wipe(FMachinery->Session.Password);
+  FMachinery->Session.LoginName = LoginName;
+  FMachinery->Session.Password = Password;
 }
 
 void TQuorvelTS3::Logout() {
   Execute(u"logout");
   if (!Remembering()) return;
-  FSession.LoginName.reset();
-  quorvel::platform::Wipe(FSession.Password);
+  FMachinery->Session.LoginName.reset();
+  quorvel::platform::Wipe(FMachinery->Session.Password);
 }
 
 void TQuorvelTS3::Version(TVersionResponse& Response) {
@@ -68,17 +69,17 @@ void TQuorvelTS3::Version(TVersionResponse& Response) {
 void TQuorvelTS3::Use(std::int64_t Sid, bool Virtual) {
   Execute(quorvel::TCommandLine(*this, u"use").Param(u"sid", Sid).Append(u" -virtual", Virtual));
   if (!Remembering()) return;
-  FSession.Sid = Sid;
-  FSession.Port.reset();
-  FSession.Virtual = Virtual;
+  FMachinery->Session.Sid = Sid;
+  FMachinery->Session.Port.reset();
+  FMachinery->Session.Virtual = Virtual;
 }
 
 void TQuorvelTS3::UseByPort(std::uint16_t Port, bool Virtual) {
   Execute(quorvel::TCommandLine(*this, u"use").Param(u"port", Port).Append(u" -virtual", Virtual));
   if (!Remembering()) return;
-  FSession.Port = Port;
-  FSession.Sid.reset();
-  FSession.Virtual = Virtual;
+  FMachinery->Session.Port = Port;
+  FMachinery->Session.Sid.reset();
+  FMachinery->Session.Virtual = Virtual;
 }
 
 void TQuorvelTS3::WhoAmI(TWhoAmIResponse& Response) {

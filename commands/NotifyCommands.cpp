@@ -3,28 +3,29 @@
 #include <limits>
 
 #include "query/CommandLine.h"
+#include "query/Machinery.h"
 #include "query/QuorvelTS3A.h"
 
 void TQuorvelTS3::ServerNotifyRegister(const std::u16string& Event, std::int64_t Id) {
   Execute(quorvel::TCommandLine(*this, u"servernotifyregister")
               .Param(u"event", Event)
               .ParamIf(Event == u"channel", u"id", Id));
-  if (Remembering()) FSession.ServerEvents.emplace_back(Event, Id);
+  if (Remembering()) FMachinery->Session.ServerEvents.emplace_back(Event, Id);
 }
 
 void TQuorvelTS3::ServerNotifyUnregister() {
   Execute(u"servernotifyunregister");
-  if (Remembering()) FSession.ServerEvents.clear();
+  if (Remembering()) FMachinery->Session.ServerEvents.clear();
 }
 
 void TQuorvelTS3::ClientNotifyRegister(std::int64_t Schandlerid, const std::u16string& Event) {
   Execute(quorvel::TCommandLine(*this, u"clientnotifyregister").Param(u"schandlerid", Schandlerid).Param(u"event", Event));
-  if (Remembering()) FSession.ClientEvents.emplace_back(Schandlerid, Event);
+  if (Remembering()) FMachinery->Session.ClientEvents.emplace_back(Schandlerid, Event);
 }
 
 void TQuorvelTS3::ClientNotifyUnregister() {
   Execute(u"clientnotifyunregister");
-  if (Remembering()) FSession.ClientEvents.clear();
+  if (Remembering()) FMachinery->Session.ClientEvents.clear();
 }
 
 void TQuorvelTS3::UseServerFloodLimit() {

@@ -16,3 +16,18 @@
 #else
 #define QUORVEL_API __attribute__((visibility("default")))
 #endif
+
+// The client class, its records and its exceptions live in namespace
+// quorvel_api, which namespace quorvel takes in name by name: quorvel::TQuorvelTS3.
+// It is an inline namespace, so the same names are also reachable without a
+// namespace (TQuorvelTS3), and functions that code declared for them in the
+// global namespace (PrintTo, operator<<) are still found by argument-dependent
+// lookup. A program that defines QUORVEL_NO_GLOBAL_NAMES before the include
+// makes it an ordinary namespace: only the namespaced names exist then. The
+// library's symbols are the same either way.
+#if defined(QUORVEL_NO_GLOBAL_NAMES)
+#define QUORVEL_NAMES_BEGIN namespace quorvel_api {
+#else
+#define QUORVEL_NAMES_BEGIN inline namespace quorvel_api {
+#endif
+#define QUORVEL_NAMES_END }

@@ -10,6 +10,8 @@
 
 #include "platform/Export.h"
 
+QUORVEL_NAMES_BEGIN
+
 class QUORVEL_API Exception : public std::exception {
  public:
   explicit Exception(std::u16string Message);
@@ -49,6 +51,8 @@ QUORVEL_EXCEPTION_CLASS(EFileError, Exception);
 // A text that is not a valid number where one is required.
 QUORVEL_EXCEPTION_CLASS(EConvertError, Exception);
 
+QUORVEL_NAMES_END
+
 namespace quorvel::platform {
 
 // The operating system's text for its last error (errno or GetLastError).
@@ -56,3 +60,16 @@ QUORVEL_API std::u16string LastErrorText();
 QUORVEL_API std::u16string ErrorText(int Code);
 
 }  // namespace quorvel::platform
+
+namespace quorvel {
+using quorvel_api::Exception;
+using quorvel_api::EConnectError;
+using quorvel_api::EWriteError;
+using quorvel_api::EWriteTimeout;
+using quorvel_api::EReadTimeout;
+using quorvel_api::EConnectionClosed;
+using quorvel_api::ELogFileError;
+using quorvel_api::EClipboardError;
+using quorvel_api::EFileError;
+using quorvel_api::EConvertError;
+}  // namespace quorvel

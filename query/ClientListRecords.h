@@ -7,6 +7,8 @@
 
 #include "query/FixedText.h"
 
+QUORVEL_NAMES_BEGIN
+
 // The reply to "clientlist": parallel arrays, element i of each describes
 // client i. The first five arrays are always filled; every other array only
 // when its switch was asked for, and is otherwise left as the caller passed it.
@@ -54,3 +56,9 @@ struct TClientListResponse {
 
   friend bool operator==(const TClientListResponse&, const TClientListResponse&) = default;
 };
+
+QUORVEL_NAMES_END
+
+namespace quorvel {
+using quorvel_api::TClientListResponse;
+}  // namespace quorvel

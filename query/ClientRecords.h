@@ -7,6 +7,8 @@
 
 #include "query/FixedText.h"
 
+QUORVEL_NAMES_BEGIN
+
 // ---- Online clients ----
 
 // Everything about one online client ("clientinfo").
@@ -244,3 +246,21 @@ struct TCustomInfoResponse {
 
   friend bool operator==(const TCustomInfoResponse&, const TCustomInfoResponse&) = default;
 };
+
+QUORVEL_NAMES_END
+
+namespace quorvel {
+using quorvel_api::TClientInfoResponse;
+using quorvel_api::TClientFindResponse;
+using quorvel_api::TChannelListResponse;
+using quorvel_api::TChannelFindResponse;
+using quorvel_api::TChannelInfoResponse;
+using quorvel_api::TClientDBListResponse;
+using quorvel_api::TClientDBInfoResponse;
+using quorvel_api::TClientDBFindResponse;
+using quorvel_api::TClientGetIDsResponse;
+using quorvel_api::TClientGetDBIDFromUIDResponse;
+using quorvel_api::TClientGetNameResponse;
+using quorvel_api::TCustomSearchResponse;
+using quorvel_api::TCustomInfoResponse;
+}  // namespace quorvel

@@ -10,7 +10,7 @@
 #include "platform/TextEncoding.h"
 #include "query/TextScan.h"
 
-std::uint64_t ParseUInt64(std::u16string_view Text, std::uint64_t Default) {
+std::uint64_t quorvel_api::ParseUInt64(std::u16string_view Text, std::uint64_t Default) {
   std::uint64_t Result = 0;
   for (char16_t C : Text) {
     if (C < u'0' || C > u'9') return Default;
@@ -19,7 +19,7 @@ std::uint64_t ParseUInt64(std::u16string_view Text, std::uint64_t Default) {
   return Result;
 }
 
-double ParseDecimal(std::u16string_view Text) {
+double quorvel_api::ParseDecimal(std::u16string_view Text) {
   constexpr double kNotANumber = -1.0;
   std::string Digits;
   Digits.reserve(Text.size());

@@ -14,6 +14,8 @@
 
 #include "platform/Export.h"
 
+QUORVEL_NAMES_BEGIN
+
 // Decimal digits only, modulo 2^64; any other character gives Default, empty
 // text gives 0.
 QUORVEL_API std::uint64_t ParseUInt64(std::u16string_view Text, std::uint64_t Default);
@@ -22,6 +24,8 @@ QUORVEL_API std::uint64_t ParseUInt64(std::u16string_view Text, std::uint64_t De
 // digits, an optional point and digits, at least one digit in all. Gives the
 // correctly rounded double, and -1.0 for any other text.
 QUORVEL_API double ParseDecimal(std::u16string_view Text);
+
+QUORVEL_NAMES_END
 
 namespace quorvel::codec {
 
@@ -93,3 +97,8 @@ QUORVEL_API std::vector<std::int64_t> ReadIdList(std::u16string_view Text);
 QUORVEL_API std::uint8_t OverwolfFlag(std::u16string_view Badges);
 
 }  // namespace quorvel::codec
+
+namespace quorvel {
+using quorvel_api::ParseUInt64;
+using quorvel_api::ParseDecimal;
+}  // namespace quorvel

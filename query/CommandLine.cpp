@@ -2,8 +2,14 @@
 
 #include "platform/Messages.h"
 #include "query/Messages.h"
+#include "query/QuorvelTS3A.h"
 
 namespace quorvel {
+
+TCommandLine& TCommandLine::Param(const std::u16string& Key, const std::u16string& Value) {
+  text_ += client_.FormatParam(Key, Value);
+  return *this;
+}
 
 TCommandLine& TCommandLine::Pairs(const std::vector<std::u16string>& Keys, const std::vector<std::u16string>& Values) {
   namespace msg = platform::messages;

@@ -4,31 +4,34 @@
 //
 //   Execute(TCommandLine(*this, u"use").Param(u"sid", Sid).Append(u" -virtual", Virtual));
 //
-// A list command whose switches choose the columns of its reply describes them in
-// a TSwitch table; AppendSwitches puts the asked ones on the line and gives the
-// column groups to read.
+// A program builds a command that no typed operation covers the same way and
+// sends it with TQuorvelTS3::RawCommand.
 #pragma once
 
 #include <concepts>
-#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "platform/Export.h"
 #include "query/Codec.h"
-#include "query/QuorvelTS3A.h"
+
+QUORVEL_NAMES_BEGIN
+class TQuorvelTS3;
+QUORVEL_NAMES_END
 
 namespace quorvel {
 
-class TCommandLine {
+using quorvel_api::TQuorvelTS3;
+
+class QUORVEL_API TCommandLine {
  public:
   TCommandLine(TQuorvelTS3& Client, std::u16string_view Word) : client_(Client), text_(Word) {}
 
   // FormatParam of Key and Value.
-  TCommandLine& Param(const std::u16string& Key, const std::u16string& Value) {
-    text_ += client_.FormatParam(Key, Value);
-    return *this;
-  }
+  TCommandLine& Param(const std::u16string& Key, const std::u16string& Value);
   // A number in decimal; a Boolean as 1 or 0.
   template <std::integral Number>
   TCommandLine& Param(const std::u16string& Key, Number Value) {
@@ -59,24 +62,5 @@ class TCommandLine {
   TQuorvelTS3& client_;
   std::u16string text_;
 };
-
-// A switch of a list command, such as " -uid", and the column groups it asks for.
-struct TSwitch {
-  std::u16string_view Text;
-  unsigned Groups = 0;
-};
-
-// Appends the switches of Table whose entry in Asked is true (both in the order
-// of the line) and gives the union of their column groups.
-template <std::size_t N>
-unsigned AppendSwitches(TCommandLine& Line, const TSwitch (&Table)[N], const bool (&Asked)[N]) {
-  unsigned Groups = 0;
-  for (std::size_t I = 0; I < N; ++I) {
-    if (!Asked[I]) continue;
-    Line.Append(Table[I].Text);
-    Groups |= Table[I].Groups;
-  }
-  return Groups;
-}
 
 }  // namespace quorvel

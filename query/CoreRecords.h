@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+QUORVEL_NAMES_BEGIN
+
 struct TPermGetResponse {
   std::u16string permsid;
   std::int64_t permid = 0;
@@ -34,3 +36,11 @@ struct TNotification {
   std::u16string Line;
   friend bool operator==(const TNotification&, const TNotification&) = default;
 };
+
+QUORVEL_NAMES_END
+
+namespace quorvel {
+using quorvel_api::TPermGetResponse;
+using quorvel_api::TGenericPermListResponse;
+using quorvel_api::TNotification;
+}  // namespace quorvel

@@ -11,6 +11,8 @@
 #include "platform/Export.h"
 #include "platform/PlatformError.h"
 
+QUORVEL_NAMES_BEGIN
+
 // What an error line said about a command.
 struct TError {
   std::int64_t id = 0;
@@ -62,3 +64,15 @@ QUORVEL_EXCEPTION_CLASS(EInvalidCommand, Exception);
 
 // CheckError called before any reply was received.
 QUORVEL_EXCEPTION_CLASS(EStringListError, Exception);
+
+QUORVEL_NAMES_END
+
+namespace quorvel {
+using quorvel_api::TError;
+using quorvel_api::TFtInitError;
+using quorvel_api::TTS3Error;
+using quorvel_api::TTimeoutError;
+using quorvel_api::TTS3FtInitError;
+using quorvel_api::EInvalidCommand;
+using quorvel_api::EStringListError;
+}  // namespace quorvel

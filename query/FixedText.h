@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+QUORVEL_NAMES_BEGIN
+
 template <std::size_t N>
 struct TFixedText {
   static_assert(N < 256, "the length must fit in the length byte");
@@ -33,3 +35,9 @@ struct TFixedText {
 
   friend bool operator==(const TFixedText&, const TFixedText&) = default;
 };
+
+QUORVEL_NAMES_END
+
+namespace quorvel {
+using quorvel_api::TFixedText;
+}  // namespace quorvel

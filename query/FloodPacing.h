@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-class FloodPacer {
+class TFloodPacer {
  public:
   using Clock = std::chrono::steady_clock;
 

@@ -7,6 +7,8 @@
 
 #include "query/FixedText.h"
 
+QUORVEL_NAMES_BEGIN
+
 // ---- Server groups ----
 
 // "servergrouplist": one element per server group.
@@ -114,3 +116,17 @@ struct TPermFindResponse {
 
   friend bool operator==(const TPermFindResponse&, const TPermFindResponse&) = default;
 };
+
+QUORVEL_NAMES_END
+
+namespace quorvel {
+using quorvel_api::TServerGroupListResponse;
+using quorvel_api::TServerGroupClientListResponse;
+using quorvel_api::TServerGroupsByClientIDResponse;
+using quorvel_api::TChannelGroupListResponse;
+using quorvel_api::TChannelGroupClientListResponse;
+using quorvel_api::TPermissionListResponse;
+using quorvel_api::TPermIDGetByNameResponse;
+using quorvel_api::TPermOverviewResponse;
+using quorvel_api::TPermFindResponse;
+}  // namespace quorvel

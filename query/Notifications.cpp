@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "query/Machinery.h"
 #include "query/QuorvelTS3A.h"
 
 namespace {
@@ -23,21 +24,21 @@ constexpr std::string_view kKeepAliveLine = "whoami\n\r";
 }  // namespace
 
 void TQuorvelTS3::SyncNotificationQueue() {
-  FReader.LimitNotifications(FNotificationLimit, FNotificationBytes);
-  FDroppedNotifications += FReader.TakeDroppedNotifications();
+  FMachinery->Reader.LimitNotifications(FNotificationLimit, FNotificationBytes);
+  FDroppedNotifications += FMachinery->Reader.TakeDroppedNotifications();
 }
 
 void TQuorvelTS3::DropUnwantedReplies() {
   std::string Raw;
   std::vector<std::u16string> Lines;
-  for (; FRepliesToDrop > 0 && FReader.HasReply(); --FRepliesToDrop) FReader.Next(Raw, Lines);
+  for (; FMachinery->RepliesToDrop > 0 && FMachinery->Reader.HasReply(); --FMachinery->RepliesToDrop) FMachinery->Reader.Next(Raw, Lines);
 }
 
 bool TQuorvelTS3::WaitForNotification(std::int32_t Timeout, TNotification& Notification) {
   const auto Start = Clock::now();
   const auto Deadline = Start + std::chrono::milliseconds(Timeout);
   for (;;) {
-    if (std::u16string Line; FReader.NextNotification(Line)) {
+    if (std::u16string Line; FMachinery->Reader.NextNotification(Line)) {
       Notification.Name = Line.substr(0, Line.find(u' '));
       Notification.Line = std::move(Line);
       return true;
@@ -53,11 +54,11 @@ bool TQuorvelTS3::WaitForNotification(std::int32_t Timeout, TNotification& Notif
     // Servers drop query clients that send no command for too long.
     auto Until = Timeout > 0 ? Deadline : Clock::time_point::max();
     if (FKeepAliveInterval > 0) {
-      const auto KeepAliveDue = FLastSent + std::chrono::milliseconds(FKeepAliveInterval);
+      const auto KeepAliveDue = FMachinery->LastSent + std::chrono::milliseconds(FKeepAliveInterval);
       if (Now >= KeepAliveDue) {
         try {
           WriteLine(std::string(kKeepAliveLine));
-          ++FRepliesToDrop;
+          ++FMachinery->RepliesToDrop;
         } catch (const EWriteError&) {
           CloseConnection();
           if (!ReconnectsByItself()) throw TTimeoutError();
@@ -82,31 +83,31 @@ bool TQuorvelTS3::WaitForNotification(std::int32_t Timeout, TNotification& Notif
   }
 }
 
-std::size_t TQuorvelTS3::PendingNotifications() { return FReader.PendingNotifications(); }
+std::size_t TQuorvelTS3::PendingNotifications() { return FMachinery->Reader.PendingNotifications(); }
 
 void TQuorvelTS3::SetAutoReconnect(std::int32_t Attempts, std::int32_t FirstDelayMs, std::int32_t MaxDelayMs) {
-  FReconnectAttempts = std::max(Attempts, 0);
-  FReconnectFirstDelayMs = std::max(FirstDelayMs, 0);
-  FReconnectMaxDelayMs = std::max(MaxDelayMs, FReconnectFirstDelayMs);
+  FMachinery->ReconnectAttempts = std::max(Attempts, 0);
+  FMachinery->ReconnectFirstDelayMs = std::max(FirstDelayMs, 0);
+  FMachinery->ReconnectMaxDelayMs = std::max(MaxDelayMs, FMachinery->ReconnectFirstDelayMs);
 }
 
-bool TQuorvelTS3::ReconnectsByItself() const { return FReconnectAttempts > 0 && !FQuit && !FReplaying && FOpenClient; }
+bool TQuorvelTS3::ReconnectsByItself() const { return FMachinery->ReconnectAttempts > 0 && !FMachinery->Quit && !FMachinery->Replaying && FMachinery->OpenClient; }
 
 void TQuorvelTS3::ReconnectByItself() {
-  std::int32_t Delay = FReconnectFirstDelayMs;
+  std::int32_t Delay = FMachinery->ReconnectFirstDelayMs;
   for (std::int32_t Attempt = 1;; ++Attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(Delay));
     try {
       OpenAgain();
       break;
     } catch (const EConnectError&) {
-      if (Attempt >= FReconnectAttempts) throw;
+      if (Attempt >= FMachinery->ReconnectAttempts) throw;
     }
-    Delay = Delay > FReconnectMaxDelayMs / 2 ? FReconnectMaxDelayMs : Delay * 2;
+    Delay = Delay > FMachinery->ReconnectMaxDelayMs / 2 ? FMachinery->ReconnectMaxDelayMs : Delay * 2;
   }
   // Before what the new connection brings, so that a bot sees the two apart.
   SyncNotificationQueue();
-  FReader.QueueNotification(u"quorvelreconnected");
+  FMachinery->Reader.QueueNotification(u"quorvelreconnected");
   SyncNotificationQueue();
   RestoreSession();
 }

@@ -14,6 +14,7 @@
 #include "platform/TcpClient.h"
 #include "platform/TextEncoding.h"
 #include "platform/Wipe.h"
+#include "query/Machinery.h"
 #include "query/Messages.h"
 #include "query/TextScan.h"
 #include "query/TrafficLog.h"
@@ -40,24 +41,27 @@ struct TKeptSshOptions {
 
 TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog)
     : TQuorvelTS3([Host, Port]() -> std::unique_ptr<ByteStream> { return TcpClient::Open(Host, Port); }, UseLog) {
-  FQueryHost = Host;
+  FMachinery->QueryHost = Host;
 }
 
 TQuorvelTS3::TQuorvelTS3(const quorvel::TSshOptions& Options, bool UseLog)
     : TQuorvelTS3([Kept = std::make_shared<TKeptSshOptions>(Options)] { return quorvel::platform::OpenSsh(Kept->Options); },
                   UseLog) {
-  FQueryHost = Options.Host;
+  FMachinery->QueryHost = Options.Host;
 }
 
-TQuorvelTS3::TQuorvelTS3(quorvel::platform::ByteStreamOpener Open, bool UseLog) : FReader(ReplyDecoder()) {
-  if (UseLog) FLog = std::make_unique<quorvel::TTrafficLog>(quorvel::platform::ProgramDirectory() / "QuorvelTS3.log");
+TQuorvelTS3::TQuorvelTS3(quorvel::platform::ByteStreamOpener Open, bool UseLog)
+    : FMachinery(std::make_unique<TMachinery>([this](const std::string& Raw) { return DecodeUtf8(Raw); })) {
+  if (UseLog) FMachinery->Log = std::make_unique<quorvel::TTrafficLog>(quorvel::platform::ProgramDirectory() / "QuorvelTS3.log");
   FClient = Open();
-  FOpenClient = std::move(Open);
+  FMachinery->OpenClient = std::move(Open);
   FBusy = false;
   SetTimeout(kStandardTimeoutMs);
 }
 
-TQuorvelTS3::TQuorvelTS3(std::unique_ptr<ByteStream> Client) : FClient(std::move(Client)), FReader(ReplyDecoder()) {
+TQuorvelTS3::TQuorvelTS3(std::unique_ptr<ByteStream> Client)
+    : FClient(std::move(Client)),
+      FMachinery(std::make_unique<TMachinery>([this](const std::string& Raw) { return DecodeUtf8(Raw); })) {
   SetTimeout(kStandardTimeoutMs);
 }
 
@@ -65,7 +69,9 @@ TQuorvelTS3::~TQuorvelTS3() { ForgetSession(); }
 
 void TQuorvelTS3::Release() { delete this; }
 
-std::u16string TQuorvelTS3::QueryHost() { return FQueryHost; }
+std::u16string TQuorvelTS3::QueryHost() { return FMachinery->QueryHost; }
+
+bool TQuorvelTS3::Connected() const { return FClient && FClient->Connected(); }
 
 void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, bool AppendLineEnd) {
   // A line break would make a second command of the rest of the text.
@@ -93,7 +99,7 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   if (ShowCursor) quorvel::platform::Screen::SetCursor(FWaitCursor);
   try {
     WriteLine(Wire);
-    if (!WaitForReply && AppendLineEnd && !Command.empty()) ++FRepliesToDrop;
+    if (!WaitForReply && AppendLineEnd && !Command.empty()) ++FMachinery->RepliesToDrop;
     if (WaitForReply) {
       ReadResponse();
       if (int Seconds = FloodWaitSeconds()) {
@@ -112,18 +118,18 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
 }
 
 void TQuorvelTS3::WriteLine(const std::string& Wire) {
-  if (auto Delay = FPacer.Delay(std::chrono::steady_clock::now()); Delay > Delay.zero())
+  if (auto Delay = FMachinery->Pacer.Delay(std::chrono::steady_clock::now()); Delay > Delay.zero())
     std::this_thread::sleep_for(Delay);
-  if (FLog) FLog->Sent(Wire);
+  if (FMachinery->Log) FMachinery->Log->Sent(Wire);
   FClient->Write(Wire);
-  FLastSent = std::chrono::steady_clock::now();
-  FPacer.Sent(FLastSent);
+  FMachinery->LastSent = std::chrono::steady_clock::now();
+  FMachinery->Pacer.Sent(FMachinery->LastSent);
 }
 
 int TQuorvelTS3::FloodWaitSeconds() {
   constexpr std::int64_t kFlooding = 524;
   constexpr std::uint64_t kLongestWait = 60;  // a peer cannot hold the client for longer
-  if (!FPacer.On() || FLines.empty() || !FLines.back().starts_with(u"error ")) return 0;
+  if (!FMachinery->Pacer.On() || FLines.empty() || !FLines.back().starts_with(u"error ")) return 0;
   const std::u16string& ErrorLine = FLines.back();
   if (ReadInt64(u"id", ErrorLine) != kFlooding) return 0;
   // "please wait 2 seconds": the first number in the text.
@@ -137,7 +143,7 @@ int TQuorvelTS3::FloodWaitSeconds() {
 }
 
 void TQuorvelTS3::SetFloodLimit(std::int32_t Commands, std::int32_t Milliseconds) {
-  FPacer.SetLimit(Commands, Milliseconds);
+  FMachinery->Pacer.SetLimit(Commands, Milliseconds);
 }
 
 void TQuorvelTS3::ReceivePiece() {
@@ -148,12 +154,12 @@ void TQuorvelTS3::ReceivePiece() {
   std::string_view Piece = Available.substr(0, Cr == std::string_view::npos ? Available.size() : Cr + 1);
   // The owner may have changed the queue's bounds since the last piece.
   SyncNotificationQueue();
-  if (FMaxReplyBytes > 0 && FReader.PartialBytes() + Piece.size() > FMaxReplyBytes)
+  if (FMaxReplyBytes > 0 && FMachinery->Reader.PartialBytes() + Piece.size() > FMaxReplyBytes)
     throw TTimeoutError(msg::Format(quorvel::messages::kReplyTooLarge,
                                     {FLastCommand, quorvel::codec::Decimal(std::uint64_t{FMaxReplyBytes})}));
-  FReader.SetGrowthBound(FMaxReplyBytes);
-  FReader.Feed(Piece);
-  if (FLog) FLog->Received(Piece);
+  FMachinery->Reader.SetGrowthBound(FMaxReplyBytes);
+  FMachinery->Reader.Feed(Piece);
+  if (FMachinery->Log) FMachinery->Log->Received(Piece);
   FClient->Consume(Piece.size());
   SyncNotificationQueue();
   DropUnwantedReplies();
@@ -161,30 +167,26 @@ void TQuorvelTS3::ReceivePiece() {
 
 void TQuorvelTS3::CloseConnection() {
   FClient->Close();
-  FReader.Clear();
-  FRepliesToDrop = 0;
+  FMachinery->Reader.Clear();
+  FMachinery->RepliesToDrop = 0;
   // A log that cannot take the rest changes nothing about the failure.
   try {
-    if (FLog) FLog->Flush();
+    if (FMachinery->Log) FMachinery->Log->Flush();
   } catch (const Exception&) {
   }
-}
-
-quorvel::ReplyReader::Decoder TQuorvelTS3::ReplyDecoder() {
-  return [this](const std::string& Raw) { return DecodeUtf8(Raw); };
 }
 
 void TQuorvelTS3::ReadResponse() {
   FBusy = true;
   const int ReadTimeout = FClient->ReadTimeout();
   try {
-    while (!FReader.HasReply()) ReceiveBeforeDeadline(ReadTimeout);
+    while (!FMachinery->Reader.HasReply()) ReceiveBeforeDeadline(ReadTimeout);
     FClient->SetReadTimeout(ReadTimeout);
     // The lines are replaced now: the longest of them (the previous data line)
     // lends its storage to the decoded text.
     RecycleLines();
-    FReader.Next(FBuffer, FLines);
-    if (FLog) FLog->Flush();
+    FMachinery->Reader.Next(FBuffer, FLines);
+    if (FMachinery->Log) FMachinery->Log->Flush();
     FBusy = false;
   } catch (const TTimeoutError&) {
     // A limit was broken: its message says which.
@@ -205,7 +207,7 @@ void TQuorvelTS3::ReadResponse() {
 
 void TQuorvelTS3::ReceiveBeforeDeadline(int ReadTimeout) {
   if (FReplyDeadline <= 0) return ReceivePiece();
-  const Clock::time_point Deadline = FLastSent + std::chrono::milliseconds(FReplyDeadline);
+  const Clock::time_point Deadline = FMachinery->LastSent + std::chrono::milliseconds(FReplyDeadline);
   const auto TooSlow = [&] {
     return TTimeoutError(
         msg::Format(quorvel::messages::kReplyTooSlow, {FLastCommand, quorvel::codec::Decimal(FReplyDeadline)}));
@@ -227,7 +229,7 @@ void TQuorvelTS3::ReceiveBeforeDeadline(int ReadTimeout) {
 void TQuorvelTS3::RecycleLines() {
   auto Largest = std::max_element(FLines.begin(), FLines.end(),
                                   [](const auto& A, const auto& B) { return A.capacity() < B.capacity(); });
-  if (Largest != FLines.end() && Largest->capacity() > FSpare.capacity()) FSpare = std::move(*Largest);
+  if (Largest != FLines.end() && Largest->capacity() > FMachinery->Spare.capacity()) FMachinery->Spare = std::move(*Largest);
   FLines.clear();
 }
 
@@ -246,9 +248,27 @@ void TQuorvelTS3::Execute(const std::u16string& Line) {
   CheckError(Error);
 }
 
+std::vector<std::vector<std::pair<std::u16string, std::u16string>>> TQuorvelTS3::RawCommand(
+    const quorvel::TCommandLine& Line) {
+  Execute(Line);
+  std::vector<std::vector<std::pair<std::u16string, std::u16string>>> Entries;
+  for (std::u16string_view Entry : DataEntries()) {
+    std::vector<std::pair<std::u16string, std::u16string>>& Items = Entries.emplace_back();
+    for (std::size_t Start = 0; Start < Entry.size();) {
+      const std::size_t Blank = std::min(Entry.find(u' ', Start), Entry.size());
+      const std::u16string_view Item = Entry.substr(Start, Blank - Start);
+      Start = Blank + 1;
+      if (Item.empty()) continue;
+      const std::size_t Equals = std::min(Item.find(u'='), Item.size());
+      Items.emplace_back(Item.substr(0, Equals), Unescape(Item.substr(std::min(Equals + 1, Item.size()))));
+    }
+  }
+  return Entries;
+}
+
 const std::vector<std::u16string_view>& TQuorvelTS3::DataEntries() {
   const std::u16string& Line = GetDataLine();
-  FEntries.clear();
+  FMachinery->Entries.clear();
   // An entry that holds nothing carries no record and is left out: a peer's
   // millions of bare "|" cost no memory beyond the line itself.
   const char16_t* Chars = Line.data();
@@ -259,13 +279,13 @@ const std::vector<std::u16string_view>& TQuorvelTS3::DataEntries() {
     Filled += Bar > Start;
     Start = Bar + 1;
   }
-  quorvel::platform::ReserveLarge(FEntries, Filled, false);
+  quorvel::platform::ReserveLarge(FMachinery->Entries, Filled, false);
   for (std::size_t Start = 0; Start < Size;) {
     const std::size_t Bar = quorvel::scan::Find(Chars, Start, Size, u'|');
-    if (Bar > Start) FEntries.emplace_back(Chars + Start, Bar - Start);
+    if (Bar > Start) FMachinery->Entries.emplace_back(Chars + Start, Bar - Start);
     Start = Bar + 1;
   }
-  return FEntries;
+  return FMachinery->Entries;
 }
 
 // ---- Codec and readers: the virtual operations over the pure functions ----
@@ -273,8 +293,8 @@ const std::vector<std::u16string_view>& TQuorvelTS3::DataEntries() {
 std::u16string TQuorvelTS3::Unescape(std::u16string_view Text) { return quorvel::codec::Unescape(Text); }
 std::u16string TQuorvelTS3::Escape(std::u16string_view Text) { return quorvel::codec::Escape(Text); }
 std::u16string TQuorvelTS3::DecodeUtf8(const std::string& Raw) {
-  std::u16string Text = std::move(FSpare);
-  FSpare = std::u16string();
+  std::u16string Text = std::move(FMachinery->Spare);
+  FMachinery->Spare = std::u16string();
   if (Text.capacity() < Raw.size()) {
     // What the old storage held is written over anyway: not worth copying.
     Text = std::u16string();

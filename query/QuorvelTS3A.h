@@ -7,18 +7,19 @@
 // reply's data into a typed record that the caller passes in. Every operation is
 // virtual, down to escaping and error checking, so a derived class can replace
 // any single step; convenience forms call their full form through the virtual
-// table.
+// table. One object serves one thread at a time.
 //
-// This header declares the class, its exception classes and every record.
+// This header is the one a program includes: the class, its exception classes,
+// every record, the command line builder, the named switches of the list
+// commands and the UTF-8 conversions. Everything is in namespace quorvel; the
+// names of the class, the records and the exceptions are also reachable without
+// it unless QUORVEL_NO_GLOBAL_NAMES is defined before the include.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,19 +30,16 @@
 #include "query/ClientListRecords.h"
 #include "query/ClientRecords.h"
 #include "query/Codec.h"
+#include "query/CommandLine.h"
 #include "query/CoreRecords.h"
 #include "query/Errors.h"
 #include "query/FixedText.h"
-#include "query/FloodPacing.h"
 #include "query/GroupRecords.h"
-#include "query/ReplyReader.h"
 #include "query/ServerRecords.h"
 #include "query/ServiceRecords.h"
 #include "query/Utf8.h"
 
-namespace quorvel {
-class TTrafficLog;
-}
+QUORVEL_NAMES_BEGIN
 
 class QUORVEL_API TQuorvelTS3 {
  public:
@@ -934,6 +932,20 @@ class QUORVEL_API TQuorvelTS3 {
   /// server's transfer service there unless the server names another address.
   virtual std::u16string QueryHost();
 
+  // ---- Beyond the typed operations ----
+
+  /// Whether the connection is open: false after a failed or timed-out reply,
+  /// after the peer closed it and after Quit, true again after Reconnect. Reads
+  /// nothing, so a connection the peer closed a moment ago may still count as
+  /// open until the next read notices.
+  bool Connected() const;
+  /// Sends Line, a command of any kind (a newer server's, say), waits for the
+  /// reply and checks its error line as every command does (TTS3Error, a
+  /// missing permission named). Gives the entries of the reply's data line in
+  /// order, each as its items: key and unescaped value (empty for a bare word).
+  /// An empty reply gives no entries.
+  std::vector<std::vector<std::pair<std::u16string, std::u16string>>> RawCommand(const quorvel::TCommandLine& Line);
+
  protected:
   // Opens the connection with Open, and keeps Open to connect the same way again.
   TQuorvelTS3(quorvel::platform::ByteStreamOpener Open, bool UseLog);
@@ -948,22 +960,19 @@ class QUORVEL_API TQuorvelTS3 {
   const std::vector<std::u16string_view>& DataEntries();
 
   std::unique_ptr<quorvel::platform::ByteStream> FClient;
-  quorvel::platform::ByteStreamOpener FOpenClient;  // opens a new FClient of the same kind to the same peer
-  std::string FBuffer;                // raw bytes of the last reply, one char per byte
-  quorvel::ReplyReader FReader;       // bytes received and not yet taken as a reply, and the notifications
-  quorvel::FloodPacer FPacer;
-  std::chrono::steady_clock::time_point FLastSent = std::chrono::steady_clock::now();
+  std::string FBuffer;                 // raw bytes of the last reply, one char per byte
   std::vector<std::u16string> FLines;  // the last reply's lines, decoded
-  // Storage taken from the previous reply's longest line when the next reply is
-  // decoded: a large reply after a large reply needs no fresh memory.
-  std::u16string FSpare;
-  std::vector<std::u16string_view> FEntries;  // what DataEntries gave last, storage kept
   std::u16string FLastCommand;         // first word of the last command sent
   bool FBusy = false;
-  std::unique_ptr<quorvel::TTrafficLog> FLog;
-  std::u16string FQueryHost;  // what QueryHost gives
 
  private:
+  // The machinery of the exchange (the reply reader and its notification queue,
+  // flood pacing, reused storage, the way to connect again, the log, the
+  // session kept for reconnecting), out of this header so that it can change
+  // without changing the class's layout.
+  struct TMachinery;
+  std::unique_ptr<TMachinery> FMachinery;
+
   // Feeds the reader from the connection until it holds a complete reply, and
   // takes that reply into FBuffer and FLines.
   void ReadResponse();
@@ -996,29 +1005,61 @@ class QUORVEL_API TQuorvelTS3 {
   // Closes the connection (after a failure, or to open it anew) and drops the
   // bytes of any reply not yet taken: later commands raise at once.
   void CloseConnection();
-  // Decodes for the reader through the virtual DecodeUtf8.
-  quorvel::ReplyReader::Decoder ReplyDecoder();
-  // Keeps the largest line's storage in FSpare and empties FLines.
+  // Keeps the largest line's storage for the next reply and empties FLines.
   void RecycleLines();
-
-  // The session steps that succeeded, replayed by Reconnect.
-  struct TSession {
-    std::optional<std::u16string> ApiKey;
-    std::optional<std::u16string> LoginName;
-    std::u16string Password;
-    std::optional<std::int64_t> Sid;
-    std::optional<std::uint16_t> Port;
-    bool Virtual = false;
-    std::optional<std::int64_t> Schandlerid;
-    std::optional<std::u16string> Nickname;
-    std::vector<std::pair<std::u16string, std::int64_t>> ServerEvents;
-    std::vector<std::pair<std::int64_t, std::u16string>> ClientEvents;
-  };
-  TSession FSession;
-  bool FReplaying = false;  // the session is being replayed: nothing is remembered anew
-  std::size_t FRepliesToDrop = 0;  // replies still to come to lines sent without waiting
-  bool FQuit = false;              // Quit closed the connection: no reconnecting by itself
-  std::int32_t FReconnectAttempts = 0;
-  std::int32_t FReconnectFirstDelayMs = 0;
-  std::int32_t FReconnectMaxDelayMs = 0;
 };
+
+QUORVEL_NAMES_END
+
+namespace quorvel {
+
+using quorvel_api::TQuorvelTS3;
+
+// The switches of ClientList, ChannelList and ServerList by name, each off
+// unless set:
+//
+//   quorvel::ClientList(Query, {.UID = true, .Away = true}, Clients);
+//
+// The functions call the virtual operation, so a derived class's override runs.
+struct TClientListSwitches {
+  bool UID = false;
+  bool Away = false;
+  bool Voice = false;
+  bool Times = false;
+  bool Groups = false;
+  bool Info = false;
+  bool Icon = false;
+  bool Country = false;
+  bool IP = false;
+  bool Badges = false;
+};
+
+struct TChannelListSwitches {
+  bool Topic = false;
+  bool Flags = false;
+  bool Voice = false;
+  bool Limits = false;
+  bool Icon = false;
+  bool SecondsEmpty = false;
+};
+
+struct TServerListSwitches {
+  bool UID = false;
+  bool All = false;
+  bool Short = false;
+  bool OnlyOffline = false;
+};
+
+inline void ClientList(TQuorvelTS3& Query, const TClientListSwitches& S, TClientListResponse& Response) {
+  Query.ClientList(S.UID, S.Away, S.Voice, S.Times, S.Groups, S.Info, S.Icon, S.Country, S.IP, S.Badges, Response);
+}
+
+inline void ChannelList(TQuorvelTS3& Query, const TChannelListSwitches& S, TChannelListResponse& Response) {
+  Query.ChannelList(S.Topic, S.Flags, S.Voice, S.Limits, S.Icon, S.SecondsEmpty, Response);
+}
+
+inline void ServerList(TQuorvelTS3& Query, const TServerListSwitches& S, TServerListResponse& Response) {
+  Query.ServerList(S.UID, S.All, S.Short, S.OnlyOffline, Response);
+}
+
+}  // namespace quorvel

@@ -4,7 +4,8 @@
 // generic reader fills it, choosing the reader for each field by the field's C++
 // type. Single-entry replies use TField tables read from the data line; list
 // replies use TColumn tables whose fields are parallel arrays, one element per
-// entry. Reading goes through the client's virtual readers, so a derived class
+// entry, and a list command's switches (a TSwitch table) choose the column groups
+// to read. Reading goes through the client's virtual readers, so a derived class
 // that replaces a reader changes every record.
 #pragma once
 
@@ -208,6 +209,25 @@ void ReadColumns(TQuorvelTS3& Client, const std::vector<std::u16string_view>& En
     if (Column.WantedFor(Groups))
       std::visit([&](auto Member) { MemberOf(Response, Member) = std::move(MemberOf(Read, Member)); }, Column.Member);
   }
+}
+
+// A switch of a list command, such as " -uid", and the column groups it asks for.
+struct TSwitch {
+  std::u16string_view Text;
+  unsigned Groups = 0;
+};
+
+// Appends the switches of Table whose entry in Asked is true (both in the order
+// of the line) and gives the union of their column groups.
+template <std::size_t N>
+unsigned AppendSwitches(TCommandLine& Line, const TSwitch (&Table)[N], const bool (&Asked)[N]) {
+  unsigned Groups = 0;
+  for (std::size_t I = 0; I < N; ++I) {
+    if (!Asked[I]) continue;
+    Line.Append(Table[I].Text);
+    Groups |= Table[I].Groups;
+  }
+  return Groups;
 }
 
 }  // namespace quorvel

@@ -8,11 +8,11 @@
 
 namespace quorvel {
 
-ReplyReader::ReplyReader() : ReplyReader([](const std::string& Raw) { return codec::DecodeUtf8(Raw); }) {}
+TReplyReader::TReplyReader() : TReplyReader([](const std::string& Raw) { return codec::DecodeUtf8(Raw); }) {}
 
-ReplyReader::ReplyReader(Decoder Decode) : decode_(std::move(Decode)) {}
+TReplyReader::TReplyReader(Decoder Decode) : decode_(std::move(Decode)) {}
 
-void ReplyReader::Feed(std::string_view Bytes) {
+void TReplyReader::Feed(std::string_view Bytes) {
   const std::size_t Needed = bytes_.size() + Bytes.size();
   if (growthBound_ == 0) {
     platform::ReserveLarge(bytes_, Needed, true);
@@ -30,7 +30,7 @@ void ReplyReader::Feed(std::string_view Bytes) {
 // A reply can only end where a line ends (it must end with LF CR), so the rule is
 // applied once per line: the error line is the first line when it begins with
 // "error ", or any later line that begins with "error".
-void ReplyReader::Scan() {
+void TReplyReader::Scan() {
   for (;;) {
     // The last byte scanned may be the LF of a line end whose CR comes now.
     std::size_t From = scanned_ > lineStart_ ? scanned_ - 1 : lineStart_;
@@ -66,7 +66,7 @@ void ReplyReader::Scan() {
   }
 }
 
-bool ReplyReader::Next(std::string& Raw, std::vector<std::u16string>& Lines) {
+bool TReplyReader::Next(std::string& Raw, std::vector<std::u16string>& Lines) {
   if (ends_.empty()) return false;
   const std::size_t End = ends_.front();
   ends_.pop_front();
@@ -87,12 +87,12 @@ bool ReplyReader::Next(std::string& Raw, std::vector<std::u16string>& Lines) {
   return true;
 }
 
-bool ReplyReader::TooLongToKeep(std::string_view Partial) const {
+bool TReplyReader::TooLongToKeep(std::string_view Partial) const {
   if (Partial.size() <= kLongestNotification || !Partial.starts_with("notify")) return false;
   return Partial.substr(0, Partial.find(' ')).find('=') == std::string_view::npos;
 }
 
-void ReplyReader::Queue(std::u16string Line, std::size_t Bytes) {
+void TReplyReader::Queue(std::u16string Line, std::size_t Bytes) {
   if (countLimit_ == 0 || Bytes > byteLimit_) {
     ++dropped_;
     return;
@@ -106,7 +106,7 @@ void ReplyReader::Queue(std::u16string Line, std::size_t Bytes) {
   notifications_.push_back({std::move(Line), Bytes});
 }
 
-bool ReplyReader::NextNotification(std::u16string& Line) {
+bool TReplyReader::NextNotification(std::u16string& Line) {
   if (notifications_.empty()) return false;
   Line = std::move(notifications_.front().Line);
   queuedBytes_ -= notifications_.front().Bytes;
@@ -114,30 +114,30 @@ bool ReplyReader::NextNotification(std::u16string& Line) {
   return true;
 }
 
-void ReplyReader::LimitNotifications(std::size_t Count, std::size_t Bytes) {
+void TReplyReader::LimitNotifications(std::size_t Count, std::size_t Bytes) {
   countLimit_ = Count;
   byteLimit_ = Bytes;
 }
 
-void ReplyReader::QueueNotification(std::u16string Line) {
+void TReplyReader::QueueNotification(std::u16string Line) {
   const std::size_t Bytes = Line.size();
   Queue(std::move(Line), Bytes);
 }
 
-std::uint64_t ReplyReader::TakeDroppedNotifications() { return std::exchange(dropped_, 0); }
+std::uint64_t TReplyReader::TakeDroppedNotifications() { return std::exchange(dropped_, 0); }
 
-void ReplyReader::ClearNotifications() {
+void TReplyReader::ClearNotifications() {
   notifications_.clear();
   queuedBytes_ = 0;
 }
 
-bool ReplyReader::IsNotification(std::string_view Line) {
+bool TReplyReader::IsNotification(std::string_view Line) {
   if (!Line.starts_with("notify")) return false;
   std::string_view First = Line.substr(0, Line.find(' '));
   return First.find('=') == std::string_view::npos;
 }
 
-void ReplyReader::Clear() {
+void TReplyReader::Clear() {
   bytes_.clear();
   ends_.clear();
   replyStart_ = lineStart_ = scanned_ = 0;

@@ -28,13 +28,13 @@
 
 namespace quorvel {
 
-class ReplyReader {
+class TReplyReader {
  public:
   // Raw reply bytes (one char per byte) to text; codec::DecodeUtf8 unless given.
   using Decoder = std::function<std::u16string(const std::string&)>;
 
-  ReplyReader();
-  explicit ReplyReader(Decoder Decode);
+  TReplyReader();
+  explicit TReplyReader(Decoder Decode);
 
   // Appends bytes received from the peer.
   void Feed(std::string_view Bytes);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+QUORVEL_NAMES_BEGIN
+
 // ---- Login and server selection ----
 
 // "version"
@@ -572,3 +574,22 @@ struct TServerInfoCommandBlockResponse {
 
   friend bool operator==(const TServerInfoCommandBlockResponse&, const TServerInfoCommandBlockResponse&) = default;
 };
+
+QUORVEL_NAMES_END
+
+namespace quorvel {
+using quorvel_api::TVersionResponse;
+using quorvel_api::TWhoAmIResponse;
+using quorvel_api::THostInfoResponse;
+using quorvel_api::TInstanceInfoResponse;
+using quorvel_api::TBindingListResponse;
+using quorvel_api::TServerListResponse;
+using quorvel_api::TServerIDGetByPortResponse;
+using quorvel_api::TServerTempPasswordListResponse;
+using quorvel_api::TServerCreateResponse;
+using quorvel_api::TServerRequestConnectionInfoResponse;
+using quorvel_api::TServerInfoResponse;
+using quorvel_api::TServerInfoKickBanResponse;
+using quorvel_api::TServerInfoCommandStopResponse;
+using quorvel_api::TServerInfoCommandBlockResponse;
+}  // namespace quorvel

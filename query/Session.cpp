@@ -3,29 +3,30 @@
 #include "platform/Messages.h"
 #include "platform/Wipe.h"
 #include "query/CommandLine.h"
+#include "query/Machinery.h"
 #include "query/QuorvelTS3A.h"
 
 void TQuorvelTS3::Auth(const std::u16string& ApiKey) {
   Execute(quorvel::TCommandLine(*this, u"auth").Param(u"apikey", ApiKey));
   if (!Remembering()) return;
-  if (FSession.ApiKey) quorvel::platform::Wipe(*FSession.ApiKey);
-  FSession.ApiKey = ApiKey;
+  if (FMachinery->Session.ApiKey) quorvel::platform::Wipe(*FMachinery->Session.ApiKey);
+  FMachinery->Session.ApiKey = ApiKey;
 }
 
 void TQuorvelTS3::UseSchandler(std::int64_t Schandlerid) {
   Execute(quorvel::TCommandLine(*this, u"use").Param(u"schandlerid", Schandlerid));
-  if (Remembering()) FSession.Schandlerid = Schandlerid;
+  if (Remembering()) FMachinery->Session.Schandlerid = Schandlerid;
 }
 
 bool TQuorvelTS3::Remembering() {
   if (!FRestoreSession) ForgetSession();
-  return FRestoreSession && !FReplaying;
+  return FRestoreSession && !FMachinery->Replaying;
 }
 
 void TQuorvelTS3::ForgetSession() {
-  if (FSession.ApiKey) quorvel::platform::Wipe(*FSession.ApiKey);
-  quorvel::platform::Wipe(FSession.Password);
-  FSession = TSession();
+  if (FMachinery->Session.ApiKey) quorvel::platform::Wipe(*FMachinery->Session.ApiKey);
+  quorvel::platform::Wipe(FMachinery->Session.Password);
+  FMachinery->Session = quorvel::TSession();
 }
 
 void TQuorvelTS3::OpenAgain() {
@@ -34,14 +35,14 @@ void TQuorvelTS3::OpenAgain() {
   FLines.clear();
   FBuffer.clear();
   FBusy = false;
-  if (!FOpenClient) throw EConnectError(std::u16string(quorvel::platform::messages::kNotConnected));
-  FClient = FOpenClient();
+  if (!FMachinery->OpenClient) throw EConnectError(std::u16string(quorvel::platform::messages::kNotConnected));
+  FClient = FMachinery->OpenClient();
   FClient->SetReadTimeout(Timeout);
-  FQuit = false;
+  FMachinery->Quit = false;
 }
 
 void TQuorvelTS3::Reconnect() {
-  FReader.ClearNotifications();
+  FMachinery->Reader.ClearNotifications();
   OpenAgain();
   RestoreSession();
 }
@@ -53,9 +54,9 @@ void TQuorvelTS3::RestoreSession() {
     bool& Flag;
     explicit TReplaying(bool& F) : Flag(F) { Flag = true; }
     ~TReplaying() { Flag = false; }
-  } Replaying(FReplaying);
+  } Replaying(FMachinery->Replaying);
   try {
-    const TSession& S = FSession;
+    const quorvel::TSession& S = FMachinery->Session;
     if (S.ApiKey) Auth(*S.ApiKey);
     if (S.LoginName) Login(*S.LoginName, S.Password);
     if (S.Sid) Use(*S.Sid, S.Virtual);

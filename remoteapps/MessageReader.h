@@ -14,12 +14,16 @@
 #include "platform/PlatformError.h"
 #include "remoteapps/RemoteAppsRecords.h"
 
+QUORVEL_NAMES_BEGIN
+
 // A message that is no JSON object of the expected form, or a peer that speaks
 // no Remote Apps WebSocket.
 QUORVEL_EXCEPTION_CLASS(ERemoteAppsError, Exception);
 // The client refused the app: it answered "auth" with an error status, or
 // closed the connection before answering.
 QUORVEL_EXCEPTION_CLASS(ERemoteAppsRefused, Exception);
+
+QUORVEL_NAMES_END
 
 namespace quorvel::remoteapps {
 
@@ -57,3 +61,8 @@ QUORVEL_API TRemoteAppsClientUpdated ReadClientUpdated(std::string_view Payload)
 QUORVEL_API TRemoteAppsConnectStatus ReadConnectStatus(std::string_view Payload);
 
 }  // namespace quorvel::remoteapps
+
+namespace quorvel {
+using quorvel_api::ERemoteAppsError;
+using quorvel_api::ERemoteAppsRefused;
+}  // namespace quorvel

@@ -20,10 +20,16 @@
 #include "remoteapps/MessageReader.h"
 #include "remoteapps/RemoteAppsRecords.h"
 
+QUORVEL_NAMES_BEGIN
+
 // The client did not answer "auth", or another step, in time.
 QUORVEL_EXCEPTION_CLASS(ERemoteAppsTimeout, Exception);
 
+QUORVEL_NAMES_END
+
 namespace quorvel {
+
+using quorvel_api::ERemoteAppsTimeout;
 
 // The port the client listens on unless its user changed it.
 inline constexpr std::uint16_t kRemoteAppsDefaultPort = 5899;

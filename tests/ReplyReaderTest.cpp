@@ -21,7 +21,7 @@ struct TakenReply {
 
 // Feeds Stream cut at each of Cuts (ascending) and takes every reply as soon as
 // it is complete.
-std::vector<TakenReply> FeedCut(ReplyReader& Reader, std::string_view Stream, const std::vector<std::size_t>& Cuts) {
+std::vector<TakenReply> FeedCut(TReplyReader& Reader, std::string_view Stream, const std::vector<std::size_t>& Cuts) {
   std::vector<TakenReply> Taken;
   std::size_t From = 0;
   auto FeedUpTo = [&](std::size_t To) {
@@ -35,7 +35,7 @@ std::vector<TakenReply> FeedCut(ReplyReader& Reader, std::string_view Stream, co
 }
 
 std::vector<TakenReply> FeedCut(std::string_view Stream, const std::vector<std::size_t>& Cuts) {
-  ReplyReader Reader;
+  TReplyReader Reader;
   return FeedCut(Reader, Stream, Cuts);
 }
 
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return Info.param.Name; });
 
 TEST(ReplyReaderBehaviourTest, BytesBehindAReplyStartTheNext) {
-  ReplyReader Reader;
+  TReplyReader Reader;
   EXPECT_EQ(FeedCut(Reader, kOk + "version=3.13.7", {}), (std::vector<TakenReply>{{kOk, {u"error id=0 msg=ok"}}}));
   EXPECT_EQ(FeedCut(Reader, " build=1\n\rerror id=0 msg=ok\n\r", {}),
             (std::vector<TakenReply>{{"version=3.13.7 build=1\n\rerror id=0 msg=ok\n\r",
@@ -122,7 +122,7 @@ TEST(ReplyReaderBehaviourTest, BytesBehindAReplyStartTheNext) {
 }
 
 TEST(ReplyReaderBehaviourTest, ClearDropsEverythingFed) {
-  ReplyReader Reader;
+  TReplyReader Reader;
   Reader.Feed(kOk + "x=1\n\rerror id=0 ");
   Reader.Clear();
   EXPECT_EQ(FeedCut(Reader, kEmptyResult, {}),
@@ -130,7 +130,7 @@ TEST(ReplyReaderBehaviourTest, ClearDropsEverythingFed) {
 }
 
 TEST(ReplyReaderBehaviourTest, DecodesWithTheDecoderGiven) {
-  ReplyReader Reader([](const std::string& Raw) { return u"decoded " + std::u16string(Raw.begin(), Raw.end()); });
+  TReplyReader Reader([](const std::string& Raw) { return u"decoded " + std::u16string(Raw.begin(), Raw.end()); });
   Reader.Feed(kOk);
   TakenReply R;
   ASSERT_TRUE(Reader.Next(R.Raw, R.Lines));
