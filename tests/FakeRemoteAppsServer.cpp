@@ -21,6 +21,9 @@ using Tcp = asio::ip::tcp;
 RemoteAppsAction ReadMessage() { return {RemoteAppsAction::Kind::Read}; }
 RemoteAppsAction RequireKey(std::string Key) { return {RemoteAppsAction::Kind::RequireKey, std::move(Key)}; }
 RemoteAppsAction SendText(std::string Text) { return {RemoteAppsAction::Kind::Send, std::move(Text)}; }
+RemoteAppsAction SendText(std::string Head, std::size_t Filler, std::string Tail) {
+  return {RemoteAppsAction::Kind::Send, std::move(Head), 0, Filler, std::move(Tail)};
+}
 RemoteAppsAction SendSplit(std::string Text, int Frames) {
   return {RemoteAppsAction::Kind::SendSplit, std::move(Text), Frames};
 }
@@ -120,7 +123,8 @@ struct FakeRemoteAppsServer::State {
         return Act(Socket, CloseFrame(), Last);
       }
       case Kind::Send:
-        return Write(Socket, Action.Text, true, true);
+        if (Action.Filler == 0 && Action.Tail.empty()) return Write(Socket, Action.Text, true, true);
+        return Write(Socket, Action.Text + std::string(Action.Filler, 'x') + Action.Tail, true, true);
       case Kind::SendSplit: {
         const std::size_t Piece = Action.Text.size() / static_cast<std::size_t>(Action.Number) + 1;
         for (std::size_t At = 0; At < Action.Text.size(); At += Piece) {

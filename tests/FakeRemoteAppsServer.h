@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -32,11 +33,17 @@ struct RemoteAppsAction {
   Kind What;
   std::string Text{};
   int Number = 0;
+  // Send: Filler times "x" and then Tail follow Text in the message, put
+  // together only when it is sent (a table of cases holds no large text: every
+  // test process builds the whole table).
+  std::size_t Filler = 0;
+  std::string Tail{};
 };
 
 RemoteAppsAction ReadMessage();
 RemoteAppsAction RequireKey(std::string Key);
 RemoteAppsAction SendText(std::string Text);
+RemoteAppsAction SendText(std::string Head, std::size_t Filler, std::string Tail);
 RemoteAppsAction SendSplit(std::string Text, int Frames);
 RemoteAppsAction SendBinary(std::string Bytes);
 RemoteAppsAction SendPing();

@@ -230,7 +230,7 @@ std::vector<SessionCase> SessionCases() {
        .Snapshot = Granted},
       {.Name = "ReplyInContinuationFrames", .Script = {ReadMessage(), SendSplit(Reply, 7)}, .Snapshot = Granted},
       {.Name = "MessageOverTheLimit",
-       .Script = {ReadMessage(), SendText("{\"type\":\"log\",\"payload\":\"" + std::string(16 << 20, 'x') + "\"}")},
+       .Script = {ReadMessage(), SendText("{\"type\":\"log\",\"payload\":\"", 16 << 20, "\"}")},
        .Failure = "ERemoteAppsError: Eine Nachricht des TeamSpeak Clients ist größer als 16 MiB; die Verbindung wurde "
                   "abgebrochen."},
       {.Name = "NotJson",
