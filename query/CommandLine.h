@@ -16,15 +16,10 @@
 #include <vector>
 
 #include "platform/Export.h"
+#include "query/ClientDeclaration.h"
 #include "query/Codec.h"
 
-QUORVEL_NAMES_BEGIN
-class TQuorvelTS3;
-QUORVEL_NAMES_END
-
 namespace quorvel {
-
-using quorvel_api::TQuorvelTS3;
 
 class QUORVEL_API TCommandLine {
  public:

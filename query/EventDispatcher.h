@@ -10,15 +10,10 @@
 #include <variant>
 
 #include "platform/Export.h"
+#include "query/ClientDeclaration.h"
 #include "query/Events.h"
 
-QUORVEL_NAMES_BEGIN
-class TQuorvelTS3;
-QUORVEL_NAMES_END
-
 namespace quorvel {
-
-using quorvel_api::TQuorvelTS3;
 
 // Wait and dispatch for one client. Callbacks run on the caller of Run, one
 // event at a time in arrival order; they may send commands through the client.

@@ -15,15 +15,10 @@
 #include <vector>
 
 #include "platform/Export.h"
+#include "query/ClientDeclaration.h"
 #include "query/CoreRecords.h"
 
-QUORVEL_NAMES_BEGIN
-class TQuorvelTS3;
-QUORVEL_NAMES_END
-
 namespace quorvel {
-
-using quorvel_api::TQuorvelTS3;
 
 template <class T>
 using TSent = std::optional<T>;
