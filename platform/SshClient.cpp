@@ -122,18 +122,20 @@ class SshStream : public BufferedStream {
 };
 
 // Throws EConnectError unless the server's key passes the policy; AcceptNew
-// records an unknown host's key first.
-void CheckHostKey(ssh_session Session, const TSshOptions& Options, const std::u16string& Server) {
+// records an unknown host's key first. Fingerprints are compared as the bytes
+// they are; only a message shows them as text.
+void CheckHostKey(ssh_session Session, const TSshOptions& Options, const std::u16string& PortText,
+                  const std::u16string& Server) {
   ssh_key RawKey = nullptr;
   if (ssh_get_server_publickey(Session, &RawKey) != SSH_OK)
-    throw EConnectError(msg::Format(msg::kSshHandshakeFailed,
-                                    {Options.Host, Utf16FromAscii(std::to_string(Options.Port)), LibraryError(Session)}));
+    throw EConnectError(msg::Format(msg::kSshHandshakeFailed, {Options.Host, PortText, LibraryError(Session)}));
   KeyPtr Key(RawKey);
-  const std::u16string Offered = Utf16FromUtf8(Sha256Fingerprint(Key.get()));
+  const std::string Offered = Sha256Fingerprint(Key.get());
 
   if (Options.HostKeyPolicy == THostKeyPolicy::Fingerprint) {
-    if (Utf16FromUtf8(Options.Fingerprint) != Offered || Offered.empty())
-      throw EConnectError(msg::Format(msg::kSshFingerprintMismatch, {Server, Offered, Utf16FromUtf8(Options.Fingerprint)}));
+    if (Offered.empty() || Offered != Options.Fingerprint)
+      throw EConnectError(msg::Format(msg::kSshFingerprintMismatch,
+                                      {Server, Utf16FromUtf8(Offered), Utf16FromUtf8(Options.Fingerprint)}));
     return;
   }
 
@@ -144,18 +146,20 @@ void CheckHostKey(ssh_session Session, const TSshOptions& Options, const std::u1
       return;
     case SSH_KNOWN_HOSTS_CHANGED:
     case SSH_KNOWN_HOSTS_OTHER:
-      throw EConnectError(msg::Format(msg::kSshHostKeyChanged, {Server, File, Offered}));
+      throw EConnectError(msg::Format(msg::kSshHostKeyChanged, {Server, File, Utf16FromUtf8(Offered)}));
     case SSH_KNOWN_HOSTS_NOT_FOUND:
     case SSH_KNOWN_HOSTS_UNKNOWN:
       if (Options.HostKeyPolicy != THostKeyPolicy::AcceptNew)
-        throw EConnectError(msg::Format(msg::kSshHostKeyUnknown, {Server, Offered, File}));
+        throw EConnectError(msg::Format(msg::kSshHostKeyUnknown, {Server, Utf16FromUtf8(Offered), File}));
       if (ssh_session_update_known_hosts(Session) != SSH_OK)
-        throw EConnectError(msg::Format(msg::kSshKnownHostsFailed, {File, Server, Offered, LibraryError(Session)}));
+        throw EConnectError(
+            msg::Format(msg::kSshKnownHostsFailed, {File, Server, Utf16FromUtf8(Offered), LibraryError(Session)}));
       return;
     case SSH_KNOWN_HOSTS_ERROR:
       break;
   }
-  throw EConnectError(msg::Format(msg::kSshKnownHostsFailed, {File, Server, Offered, LibraryError(Session)}));
+  throw EConnectError(
+      msg::Format(msg::kSshKnownHostsFailed, {File, Server, Utf16FromUtf8(Offered), LibraryError(Session)}));
 }
 
 }  // namespace
@@ -209,7 +213,7 @@ std::unique_ptr<ByteStream> OpenSsh(const TSshOptions& Options) {
   ssh_options_set(Session.get(), SSH_OPTIONS_FD, &Socket);
   if (ssh_connect(Session.get()) != SSH_OK) throw Fail(msg::kSshHandshakeFailed, Session.get());
 
-  CheckHostKey(Session.get(), Options, Server);
+  CheckHostKey(Session.get(), Options, PortText, Server);
 
   std::string Password = Utf8FromUtf16(Options.Password);
   int Auth = ssh_userauth_password(Session.get(), nullptr, Password.c_str());
