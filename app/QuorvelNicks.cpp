@@ -31,6 +31,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Console.h"
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/PortOwner.h"
 #include "platform/TextEncoding.h"
 #include "platform/UserFiles.h"
@@ -115,7 +116,8 @@ void Authenticate(TQuorvelTS3& Query, const TApiKey& Key) {
 // taken for a missing one either.
 void RefuseForeignListener(std::uint16_t Port) {
   if (quorvel::platform::LoopbackListenerOwner(Port) == quorvel::platform::TPortOwner::Another)
-    throw EConnectError(quorvel::platform::messages::Format(msg::kForeignListener, {quorvel::codec::Decimal(Port)}));
+    throw EConnectError(
+        quorvel::platform::messages::Format(msg::kForeignListener, {quorvel::platform::DecimalText(Port)}));
 }
 
 // The nicknames of the clients the local TeamSpeak 3 client sees, in the order
@@ -207,17 +209,6 @@ std::chrono::milliseconds ApprovalWait() {
   return Wait;
 }
 
-// Milliseconds as seconds for a message: "60", "2,5".
-std::u16string SecondsText(std::chrono::milliseconds Span) {
-  std::string Text = std::to_string(Span.count() / 1000);
-  if (Span.count() % 1000 != 0) {
-    std::string Fraction = std::to_string(1000 + Span.count() % 1000).substr(1);
-    while (Fraction.back() == '0') Fraction.pop_back();
-    Text += "," + Fraction;
-  }
-  return quorvel::platform::Utf16FromAscii(Text);
-}
-
 void Warn(std::u16string_view Text, const std::filesystem::path& File, const std::u16string& Reason) {
   quorvel::platform::Console::WriteLine(quorvel::platform::messages::Format(Text, {UserFiles::PathText(File), Reason}),
                                         Stream::Error);
@@ -234,13 +225,13 @@ quorvel::TRemoteAppsSnapshot ConnectAndAuthenticate(std::uint16_t Port, const TR
     Connection = std::make_unique<quorvel::TRemoteApps>(Port, kRemoteAppsTimeout);
   } catch (const EConnectError& NoRemoteApps) {
     throw EConnectError(quorvel::platform::messages::Format(
-        msg::kNoClient, {quorvel::platform::Utf16FromAscii(std::to_string(kClientQueryPort)),
-                         quorvel::platform::Utf16FromAscii(std::to_string(Port)), NoClientQuery.Message(),
-                         NoRemoteApps.Message()}));
+        msg::kNoClient, {quorvel::platform::DecimalText(kClientQueryPort), quorvel::platform::DecimalText(Port),
+                         NoClientQuery.Message(), NoRemoteApps.Message()}));
   }
   return Connection->Authenticate(Key.Value, Wait, [Wait] {
-    quorvel::platform::Console::WriteLine(quorvel::platform::messages::Format(msg::kApprovalPending, {SecondsText(Wait)}),
-                                          Stream::Error);
+    quorvel::platform::Console::WriteLine(
+        quorvel::platform::messages::Format(msg::kApprovalPending, {quorvel::platform::SecondsText(Wait)}),
+        Stream::Error);
   });
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/CheckedFile.h"
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/PlatformError.h"
 #include "platform/TcpClient.h"
 #include "platform/TextEncoding.h"
@@ -168,7 +169,7 @@ bool SshAvailable() { return true; }
 
 std::unique_ptr<ByteStream> OpenSsh(const TSshOptions& Options) {
   EnsureLibraryReady();
-  const std::u16string PortText = Utf16FromAscii(std::to_string(Options.Port));
+  const std::u16string PortText = DecimalText(Options.Port);
   const std::u16string Server = Options.Host + u":" + PortText;
   auto Fail = [&](std::u16string_view Text, ssh_session Session) {
     return EConnectError(msg::Format(Text, {Options.Host, PortText, LibraryError(Session)}));

@@ -20,6 +20,7 @@
 #endif
 
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/TextEncoding.h"
 
 namespace quorvel::platform {
@@ -100,8 +101,6 @@ int WaitFor(NativeSocket S, short Events, int TimeoutMs) {
   }
 }
 
-std::u16string PortText(std::uint16_t Port) { return Utf16FromAscii(std::to_string(Port)); }
-
 }  // namespace
 
 struct TcpClient::Socket {
@@ -135,7 +134,7 @@ void TcpClient::Connect() {
   Hints.ai_socktype = SOCK_STREAM;
   Hints.ai_protocol = IPPROTO_TCP;
   addrinfo* Found = nullptr;
-  std::string Service = std::to_string(Port);
+  const std::string Service = DecimalText<char>(Port);
   if (int Code = getaddrinfo(Name.c_str(), Service.c_str(), &Hints, &Found); Code != 0) {
 #ifdef _WIN32
     std::u16string Reason = ErrorText(Code);
@@ -183,7 +182,7 @@ void TcpClient::Connect() {
     break;
   }
   freeaddrinfo(Found);
-  if (!socket_) throw EConnectError(msg::Format(msg::kConnectFailed, {Host, PortText(Port), Reason}));
+  if (!socket_) throw EConnectError(msg::Format(msg::kConnectFailed, {Host, DecimalText(Port), Reason}));
   DropInput();
   peerClosed_ = false;
 }

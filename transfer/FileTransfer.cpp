@@ -12,6 +12,7 @@
 
 #include "platform/FileWriter.h"
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/TcpClient.h"
 #include "platform/TextEncoding.h"
 #include "query/Messages.h"
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace msg = messages;
+using platform::DecimalText;
 using platform::FileWriter;
 using platform::TcpClient;
 
@@ -32,8 +34,6 @@ constexpr std::size_t kPiece = 1 << 20;
 // After the last byte the server closes the connection; a byte more is an
 // error. A server that stays silent instead has sent everything all the same.
 constexpr std::chrono::milliseconds kCloseWait{2000};
-
-std::u16string Number(std::int64_t Value) { return codec::Decimal(Value); }
 
 int Milliseconds(std::chrono::milliseconds Time) {
   return static_cast<int>(std::clamp<std::int64_t>(Time.count(), 1, std::numeric_limits<int>::max()));
@@ -49,7 +49,8 @@ class Progress {
   void Advance(std::size_t Bytes) {
     done_ += static_cast<std::int64_t>(Bytes);
     if (report_ && !report_(done_, total_))
-      throw ETransferCancelled(platform::messages::Format(msg::kTransferCancelled, {Number(done_), Number(total_)}));
+      throw ETransferCancelled(
+          platform::messages::Format(msg::kTransferCancelled, {DecimalText(done_), DecimalText(total_)}));
   }
   std::int64_t Done() const { return done_; }
   std::int64_t Total() const { return total_; }
@@ -64,12 +65,12 @@ class Progress {
 template <class Step>
 auto OnConnection(const Progress& At, std::chrono::milliseconds Idle, Step&& Run) {
   auto Broken = [&](const Exception& Error) {
-    return ETransferConnectionError(
-        platform::messages::Format(msg::kTransferBroken, {Number(At.Done()), Number(At.Total()), Error.Message()}));
+    return ETransferConnectionError(platform::messages::Format(
+        msg::kTransferBroken, {DecimalText(At.Done()), DecimalText(At.Total()), Error.Message()}));
   };
   auto Silent = [&] {
     return ETransferTimeout(platform::messages::Format(
-        msg::kTransferIdle, {Number(At.Done()), Number(At.Total()), Number(static_cast<std::int64_t>(Idle.count()))}));
+        msg::kTransferIdle, {DecimalText(At.Done()), DecimalText(At.Total()), DecimalText(Idle.count())}));
   };
   try {
     return Run();
@@ -107,13 +108,13 @@ template <class Store>
 void ReceiveRest(TcpClient& Data, Progress& At, std::chrono::milliseconds Idle, Store&& Keep) {
   std::unique_ptr<char[]> Piece(new char[kPiece]);
   auto TooMany = [&] {
-    return ETransferOverrun(platform::messages::Format(msg::kTransferTooMany, {Number(At.Total())}));
+    return ETransferOverrun(platform::messages::Format(msg::kTransferTooMany, {DecimalText(At.Total())}));
   };
   while (At.Done() < At.Total()) {
     const std::size_t Got = OnConnection(At, Idle, [&] { return Data.ReceiveSome(Piece.get(), kPiece); });
     if (Got == 0)
       throw ETransferIncomplete(
-          platform::messages::Format(msg::kTransferShort, {Number(At.Done()), Number(At.Total())}));
+          platform::messages::Format(msg::kTransferShort, {DecimalText(At.Done()), DecimalText(At.Total())}));
     if (static_cast<std::int64_t>(Got) > At.Total() - At.Done()) throw TooMany();
     Keep(std::string_view(Piece.get(), Got));
     At.Advance(Got);
@@ -132,7 +133,7 @@ std::pair<fs::path, std::unique_ptr<FileWriter>> CreateBeside(const fs::path& Ta
   static std::atomic<std::uint32_t> Counter{std::random_device{}()};
   for (;;) {
     fs::path Name = Target;
-    Name += std::string(".").append(std::to_string(Counter.fetch_add(1))).append(".tmp");
+    Name += std::string(".").append(DecimalText<char>(Counter.fetch_add(1))).append(".tmp");
     if (auto Writer = FileWriter::CreateNew(Name)) return {Name, std::move(Writer)};
   }
 }
@@ -194,16 +195,17 @@ void TFileTransfer::Upload(std::int64_t Cid, const std::u16string& Cpw, const st
 void TFileTransfer::Upload(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& RemoteName,
                            std::istream& Source, std::int64_t Size, const TUploadOptions& Options) {
   if (Options.Resume && Options.Overwrite) throw EInvalidCommand(std::u16string(msg::kTransferResumeOverwrite));
-  if (Size < 0) throw EInvalidCommand(platform::messages::Format(msg::kTransferNegativeSize, {Number(Size)}));
+  if (Size < 0) throw EInvalidCommand(platform::messages::Format(msg::kTransferNegativeSize, {DecimalText(Size)}));
   TFtInitUploadResponse Init;
   client_.FtInitUpload(NextTransferId(), RemoteName, Cid, Cpw, Size, Options.Overwrite, Options.Resume, Init);
   const std::int64_t Start = Options.Resume ? Init.seekpos : 0;
   if (Start < 0 || Start > Size)
-    throw ETransferOverrun(platform::messages::Format(msg::kTransferBadPosition, {Number(Start), Number(Size)}));
+    throw ETransferOverrun(
+        platform::messages::Format(msg::kTransferBadPosition, {DecimalText(Start), DecimalText(Size)}));
 
   std::unique_ptr<char[]> Piece(new char[kPiece]);
   auto SourceShort = [&](std::int64_t Read) {
-    return EFileError(platform::messages::Format(msg::kTransferSourceShort, {Number(Read), Number(Size)}));
+    return EFileError(platform::messages::Format(msg::kTransferSourceShort, {DecimalText(Read), DecimalText(Size)}));
   };
   // The bytes the server holds are skipped: by seeking where the source can.
   if (Start > 0 && !Source.seekg(Start, std::ios::cur)) {
@@ -256,7 +258,8 @@ void TFileTransfer::Download(std::int64_t Cid, const std::u16string& Cpw, const 
   TFtInitDownloadResponse Init;
   client_.FtInitDownload(NextTransferId(), RemoteName, Cid, Cpw, Held, Init);
   if (Held > Init.size)
-    throw ETransferOverrun(platform::messages::Format(msg::kTransferBadPosition, {Number(Held), Number(Init.size)}));
+    throw ETransferOverrun(
+        platform::messages::Format(msg::kTransferBadPosition, {DecimalText(Held), DecimalText(Init.size)}));
   Progress At(Held, Init.size, Options.Progress);
   auto Data = OpenData(client_, Init.ip, Init.port, Init.ftkey, Options.IdleTimeout, At);
   ReceiveRest(*Data, At, Options.IdleTimeout, [&](std::string_view Bytes) { Writer->Write(Bytes); });
@@ -270,7 +273,7 @@ void TFileTransfer::Download(std::int64_t Cid, const std::u16string& Cpw, const 
   TFtInitDownloadResponse Init;
   client_.FtInitDownload(NextTransferId(), RemoteName, Cid, Cpw, 0, Init);
   if (Init.size < 0)
-    throw ETransferOverrun(platform::messages::Format(msg::kTransferBadPosition, {u"0", Number(Init.size)}));
+    throw ETransferOverrun(platform::messages::Format(msg::kTransferBadPosition, {u"0", DecimalText(Init.size)}));
   Progress At(0, Init.size, Options.Progress);
   auto Data = OpenData(client_, Init.ip, Init.port, Init.ftkey, Options.IdleTimeout, At);
   ReceiveRest(*Data, At, Options.IdleTimeout, [&](std::string_view Bytes) {
