@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace msg = messages;
 using platform::DecimalText;
-using platform::FileWriter;
+using platform::TFileWriter;
 using platform::TcpClient;
 
 // Large pieces keep the number of system calls per byte low; memory stays one
@@ -129,12 +129,12 @@ void ReceiveRest(TcpClient& Data, Progress& At, std::chrono::milliseconds Idle, 
 }
 
 // A file beside Target with a name of its own, made new.
-std::pair<fs::path, std::unique_ptr<FileWriter>> CreateBeside(const fs::path& Target) {
+std::pair<fs::path, std::unique_ptr<TFileWriter>> CreateBeside(const fs::path& Target) {
   static std::atomic<std::uint32_t> Counter{std::random_device{}()};
   for (;;) {
     fs::path Name = Target;
     Name += std::string(".").append(DecimalText<char>(Counter.fetch_add(1))).append(".tmp");
-    if (auto Writer = FileWriter::CreateNew(Name)) return {Name, std::move(Writer)};
+    if (auto Writer = TFileWriter::CreateNew(Name)) return {Name, std::move(Writer)};
   }
 }
 
@@ -142,7 +142,7 @@ std::pair<fs::path, std::unique_ptr<FileWriter>> CreateBeside(const fs::path& Ta
 // OnlyEmpty only while the file is still empty.
 class RemoveUnlessReleased {
  public:
-  RemoveUnlessReleased(fs::path Path, std::unique_ptr<FileWriter>& Writer, bool OnlyEmpty)
+  RemoveUnlessReleased(fs::path Path, std::unique_ptr<TFileWriter>& Writer, bool OnlyEmpty)
       : path_(std::move(Path)), writer_(Writer), onlyEmpty_(OnlyEmpty) {}
   ~RemoveUnlessReleased() {
     // Windows removes no file that is still open.
@@ -157,7 +157,7 @@ class RemoveUnlessReleased {
 
  private:
   fs::path path_;
-  std::unique_ptr<FileWriter>& writer_;
+  std::unique_ptr<TFileWriter>& writer_;
   bool onlyEmpty_;
 };
 
@@ -242,13 +242,13 @@ void TFileTransfer::Download(std::int64_t Cid, const std::u16string& Cpw, const 
 
   // With Resume the bytes collect in a file of a fixed name, kept on failure.
   fs::path Part = Local;
-  std::unique_ptr<FileWriter> Writer;
+  std::unique_ptr<TFileWriter> Writer;
   std::int64_t Held = 0;
   if (Options.Resume) {
     Part += ".part";
     const auto PartSize = fs::file_size(Part, Error);
     Held = Error ? 0 : static_cast<std::int64_t>(PartSize);
-    Writer = FileWriter::Append(Part);
+    Writer = TFileWriter::Append(Part);
   } else {
     std::tie(Part, Writer) = CreateBeside(Local);
   }
