@@ -30,21 +30,21 @@ constexpr long kHandshakeTimeoutSeconds = 10;
 // Far more than any user's list of known hosts.
 constexpr std::uintmax_t kMaxKnownHostsBytes = std::uintmax_t{16} << 20;
 
-struct SessionFree {
+struct TSessionFree {
   void operator()(ssh_session Session) const {
     ssh_disconnect(Session);
     ssh_free(Session);
   }
 };
-struct ChannelFree {
+struct TChannelFree {
   void operator()(ssh_channel Channel) const { ssh_channel_free(Channel); }
 };
-struct KeyFree {
+struct TKeyFree {
   void operator()(ssh_key Key) const { ssh_key_free(Key); }
 };
-using SessionPtr = std::unique_ptr<ssh_session_struct, SessionFree>;
-using ChannelPtr = std::unique_ptr<ssh_channel_struct, ChannelFree>;
-using KeyPtr = std::unique_ptr<ssh_key_struct, KeyFree>;
+using SessionPtr = std::unique_ptr<ssh_session_struct, TSessionFree>;
+using ChannelPtr = std::unique_ptr<ssh_channel_struct, TChannelFree>;
+using KeyPtr = std::unique_ptr<ssh_key_struct, TKeyFree>;
 
 void EnsureLibraryReady() {
   static const int Ready = ssh_init();
@@ -67,10 +67,10 @@ std::string Sha256Fingerprint(ssh_key Key) {
   return Fingerprint;
 }
 
-class SshStream : public BufferedStream {
+class TSshStream : public BufferedStream {
  public:
-  SshStream(SessionPtr Session, ChannelPtr Channel) : session_(std::move(Session)), channel_(std::move(Channel)) {}
-  ~SshStream() override { Close(); }
+  TSshStream(SessionPtr Session, ChannelPtr Channel) : session_(std::move(Session)), channel_(std::move(Channel)) {}
+  ~TSshStream() override { Close(); }
 
   void Write(std::string_view Bytes) override {
     if (!channel_) throw EWriteError(msg::Format(msg::kWriteFailed, {msg::kNotConnected}));
@@ -229,7 +229,7 @@ std::unique_ptr<ByteStream> OpenSsh(const TSshOptions& Options) {
   ChannelPtr Channel(ssh_channel_new(Session.get()));
   if (!Channel || ssh_channel_open_session(Channel.get()) != SSH_OK) throw Fail(msg::kSshNoQuery, Session.get());
   if (ssh_channel_request_shell(Channel.get()) != SSH_OK) throw Fail(msg::kSshNoQuery, Session.get());
-  return std::make_unique<SshStream>(std::move(Session), std::move(Channel));
+  return std::make_unique<TSshStream>(std::move(Session), std::move(Channel));
 }
 
 }  // namespace quorvel::platform
