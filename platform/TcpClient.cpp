@@ -49,13 +49,13 @@ void SetNonBlocking(NativeSocket S, bool On) {
 constexpr int kSendFlags = 0;
 constexpr int kShutdownSend = SD_SEND;
 
-struct WinsockStartup {
-  WinsockStartup() {
+struct TWinsockStartup {
+  TWinsockStartup() {
     WSADATA Data;
     WSAStartup(MAKEWORD(2, 2), &Data);
   }
 };
-void EnsureSocketsReady() { static WinsockStartup Startup; }
+void EnsureSocketsReady() { static TWinsockStartup Startup; }
 #else
 using NativeSocket = int;
 using IoLength = std::size_t;
@@ -103,9 +103,9 @@ int WaitFor(NativeSocket S, short Events, int TimeoutMs) {
 
 }  // namespace
 
-struct TcpClient::Socket {
+struct TcpClient::TSocket {
   NativeSocket Handle = kNoSocket;
-  ~Socket() {
+  ~TSocket() {
     if (Handle != kNoSocket) CloseSocket(Handle);
   }
 };
@@ -146,7 +146,7 @@ void TcpClient::Connect() {
 
   std::u16string Reason;
   for (addrinfo* Address = Found; Address != nullptr; Address = Address->ai_next) {
-    auto Candidate = std::make_unique<Socket>();
+    auto Candidate = std::make_unique<TSocket>();
     Candidate->Handle = ::socket(Address->ai_family, Address->ai_socktype, Address->ai_protocol);
     if (Candidate->Handle == kNoSocket) {
       Reason = ErrorText(LastSocketError());

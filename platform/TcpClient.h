@@ -58,8 +58,8 @@ class TcpClient : public BufferedStream {
   bool PeerOpen() override;
 
  private:
-  struct Socket;
-  std::unique_ptr<Socket> socket_;
+  struct TSocket;
+  std::unique_ptr<TSocket> socket_;
   bool peerClosed_ = false;
   int writeTimeout_ = -1;
 };
