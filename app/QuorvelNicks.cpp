@@ -42,7 +42,7 @@ namespace {
 
 namespace msg = quorvel::app::messages;
 namespace UserFiles = quorvel::platform::UserFiles;
-using quorvel::platform::Console::Stream;
+using quorvel::platform::Console::TStream;
 
 constexpr char16_t kHost[] = u"localhost";
 constexpr std::uint16_t kClientQueryPort = 25639;
@@ -211,7 +211,7 @@ std::chrono::milliseconds ApprovalWait() {
 
 void Warn(std::u16string_view Text, const std::filesystem::path& File, const std::u16string& Reason) {
   quorvel::platform::Console::WriteLine(quorvel::platform::messages::Format(Text, {UserFiles::PathText(File), Reason}),
-                                        Stream::Error);
+                                        TStream::Error);
 }
 
 // Connects to the Remote Apps interface and announces the app with the key:
@@ -231,7 +231,7 @@ quorvel::TRemoteAppsSnapshot ConnectAndAuthenticate(std::uint16_t Port, const TR
   return Connection->Authenticate(Key.Value, Wait, [Wait] {
     quorvel::platform::Console::WriteLine(
         quorvel::platform::messages::Format(msg::kApprovalPending, {quorvel::platform::SecondsText(Wait)}),
-        Stream::Error);
+        TStream::Error);
   });
 }
 
@@ -278,7 +278,7 @@ std::u16string Report(const Exception& Failure, const TApiKey& Key) {
   return Text;
 }
 
-bool PrintUsage(Stream To) {
+bool PrintUsage(TStream To) {
   std::vector<std::u16string> Lines(std::begin(msg::kUsage), std::end(msg::kUsage));
   return quorvel::platform::Console::WriteLines(Lines, To);
 }
@@ -289,13 +289,13 @@ int main(int argc, char** argv) {
   quorvel::platform::Console::IgnoreClosedOutput();
   if (argc > 1) {
     const std::string_view Argument = argv[1];
-    if (argc == 2 && Argument == "--help") return PrintUsage(Stream::Output) ? EXIT_SUCCESS : EXIT_FAILURE;
+    if (argc == 2 && Argument == "--help") return PrintUsage(TStream::Output) ? EXIT_SUCCESS : EXIT_FAILURE;
     if (argc == 2 && Argument == "--version") {
       const bool Written =
           quorvel::platform::Console::WriteLine(u"quorvel-nicks " + quorvel::platform::Utf16FromAscii(QUORVEL_VERSION));
       return Written ? EXIT_SUCCESS : EXIT_FAILURE;
     }
-    PrintUsage(Stream::Error);
+    PrintUsage(TStream::Error);
     return kUsageError;
   }
   const TApiKey Key = FindApiKey();
