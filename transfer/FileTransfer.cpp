@@ -40,9 +40,9 @@ int Milliseconds(std::chrono::milliseconds Time) {
 }
 
 // How far a transfer is, reported to the caller's callback.
-class Progress {
+class TProgress {
  public:
-  Progress(std::int64_t Done, std::int64_t Total, const TTransferProgress& Report)
+  TProgress(std::int64_t Done, std::int64_t Total, const TTransferProgress& Report)
       : done_(Done), total_(Total), report_(Report) {
     Advance(0);
   }
@@ -63,7 +63,7 @@ class Progress {
 
 // Runs a step of the data connection, its failures told as the transfer's.
 template <class Step>
-auto OnConnection(const Progress& At, std::chrono::milliseconds Idle, Step&& Run) {
+auto OnConnection(const TProgress& At, std::chrono::milliseconds Idle, Step&& Run) {
   auto Broken = [&](const Exception& Error) {
     return ETransferConnectionError(platform::messages::Format(
         msg::kTransferBroken, {DecimalText(At.Done()), DecimalText(At.Total()), Error.Message()}));
@@ -88,7 +88,7 @@ auto OnConnection(const Progress& At, std::chrono::milliseconds Idle, Step&& Run
 // Opens the data connection and hands over the key, which the server expects
 // as its first bytes, unescaped, with nothing around them.
 std::unique_ptr<TcpClient> OpenData(TQuorvelTS3& Client, const std::u16string& Ip, std::uint16_t Port,
-                                    const std::u16string& Key, std::chrono::milliseconds Idle, const Progress& At) {
+                                    const std::u16string& Key, std::chrono::milliseconds Idle, const TProgress& At) {
   const std::u16string Host = TransferHost(Ip, Client.QueryHost());
   if (Host.empty()) throw ETransferConnectionError(std::u16string(msg::kTransferNoHost));
   std::unique_ptr<TcpClient> Data;
@@ -105,7 +105,7 @@ std::unique_ptr<TcpClient> OpenData(TQuorvelTS3& Client, const std::u16string& I
 
 // Receives exactly the bytes At still lacks and hands each piece to Store.
 template <class Store>
-void ReceiveRest(TcpClient& Data, Progress& At, std::chrono::milliseconds Idle, Store&& Keep) {
+void ReceiveRest(TcpClient& Data, TProgress& At, std::chrono::milliseconds Idle, Store&& Keep) {
   std::unique_ptr<char[]> Piece(new char[kPiece]);
   auto TooMany = [&] {
     return ETransferOverrun(platform::messages::Format(msg::kTransferTooMany, {DecimalText(At.Total())}));
@@ -140,19 +140,19 @@ std::pair<fs::path, std::unique_ptr<TFileWriter>> CreateBeside(const fs::path& T
 
 // Closes and removes a file being written when dropped, unless released; with
 // OnlyEmpty only while the file is still empty.
-class RemoveUnlessReleased {
+class TRemoveUnlessReleased {
  public:
-  RemoveUnlessReleased(fs::path Path, std::unique_ptr<TFileWriter>& Writer, bool OnlyEmpty)
+  TRemoveUnlessReleased(fs::path Path, std::unique_ptr<TFileWriter>& Writer, bool OnlyEmpty)
       : path_(std::move(Path)), writer_(Writer), onlyEmpty_(OnlyEmpty) {}
-  ~RemoveUnlessReleased() {
+  ~TRemoveUnlessReleased() {
     // Windows removes no file that is still open.
     writer_.reset();
     std::error_code Ignored;
     if (path_.empty() || (onlyEmpty_ && fs::file_size(path_, Ignored) != 0)) return;
     fs::remove(path_, Ignored);
   }
-  RemoveUnlessReleased(const RemoveUnlessReleased&) = delete;
-  RemoveUnlessReleased& operator=(const RemoveUnlessReleased&) = delete;
+  TRemoveUnlessReleased(const TRemoveUnlessReleased&) = delete;
+  TRemoveUnlessReleased& operator=(const TRemoveUnlessReleased&) = delete;
   void Release() { path_.clear(); }
 
  private:
@@ -217,7 +217,7 @@ void TFileTransfer::Upload(std::int64_t Cid, const std::u16string& Cpw, const st
     }
   }
 
-  Progress At(Start, Size, Options.Progress);
+  TProgress At(Start, Size, Options.Progress);
   auto Data = OpenData(client_, Init.ip, Init.port, Init.ftkey, Options.IdleTimeout, At);
   while (At.Done() < Size) {
     Source.read(Piece.get(), static_cast<std::streamsize>(std::min<std::int64_t>(Size - At.Done(), kPiece)));
@@ -253,14 +253,14 @@ void TFileTransfer::Download(std::int64_t Cid, const std::u16string& Cpw, const 
     std::tie(Part, Writer) = CreateBeside(Local);
   }
   // A failure removes the file; with Resume only while nothing is in it.
-  RemoveUnlessReleased Cleanup(Part, Writer, Options.Resume);
+  TRemoveUnlessReleased Cleanup(Part, Writer, Options.Resume);
 
   TFtInitDownloadResponse Init;
   client_.FtInitDownload(NextTransferId(), RemoteName, Cid, Cpw, Held, Init);
   if (Held > Init.size)
     throw ETransferOverrun(
         platform::messages::Format(msg::kTransferBadPosition, {DecimalText(Held), DecimalText(Init.size)}));
-  Progress At(Held, Init.size, Options.Progress);
+  TProgress At(Held, Init.size, Options.Progress);
   auto Data = OpenData(client_, Init.ip, Init.port, Init.ftkey, Options.IdleTimeout, At);
   ReceiveRest(*Data, At, Options.IdleTimeout, [&](std::string_view Bytes) { Writer->Write(Bytes); });
   Writer->Finish();
@@ -274,7 +274,7 @@ void TFileTransfer::Download(std::int64_t Cid, const std::u16string& Cpw, const 
   client_.FtInitDownload(NextTransferId(), RemoteName, Cid, Cpw, 0, Init);
   if (Init.size < 0)
     throw ETransferOverrun(platform::messages::Format(msg::kTransferBadPosition, {u"0", DecimalText(Init.size)}));
-  Progress At(0, Init.size, Options.Progress);
+  TProgress At(0, Init.size, Options.Progress);
   auto Data = OpenData(client_, Init.ip, Init.port, Init.ftkey, Options.IdleTimeout, At);
   ReceiveRest(*Data, At, Options.IdleTimeout, [&](std::string_view Bytes) {
     if (!Target.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size())))
