@@ -291,10 +291,10 @@ void ReplyLines(std::u16string&& Decoded, std::vector<std::u16string>& Lines) {
   const std::size_t Size = Text.size();
 
   // Where each line starts and how long it is, in one pass over the text.
-  struct Span {
+  struct TSpan {
     std::size_t Start, Length;
   };
-  std::vector<Span> Spans;
+  std::vector<TSpan> Spans;
   std::size_t Start = 0;
   for (std::size_t RunStart = scan::FindEither(Chars, 0, Size, u'\r', u'\n'); RunStart < Size;
        RunStart = scan::FindEither(Chars, Start, Size, u'\r', u'\n')) {
