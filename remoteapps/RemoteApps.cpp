@@ -55,7 +55,7 @@ struct TPeerClosed {};
 struct TRemoteApps::TImpl {
   TImpl(std::uint16_t PortNumber, std::chrono::milliseconds Limit, bool UseLog)
       : Timeout(Limit), Port(platform::DecimalText(PortNumber)) {
-    if (UseLog) Log = std::make_unique<platform::LogFile>(platform::ProgramDirectory() / "QuorvelRemoteApps.log");
+    if (UseLog) Log = std::make_unique<platform::TLogFile>(platform::ProgramDirectory() / "QuorvelRemoteApps.log");
     Connect(PortNumber);
     Upgrade();
   }
@@ -201,7 +201,7 @@ struct TRemoteApps::TImpl {
   beast::flat_buffer Buffer;
   std::chrono::milliseconds Timeout;
   std::u16string Port;
-  std::unique_ptr<platform::LogFile> Log;
+  std::unique_ptr<platform::TLogFile> Log;
   bool Open = false;
   // The read in flight, which a wait that ends early leaves running.
   bool Reading = false;
