@@ -1,4 +1,4 @@
-// The SSH transport on libssh. The TCP connection is made first by TcpClient,
+// The SSH transport on libssh. The TCP connection is made first by TTcpClient,
 // so an unreachable port reports as it does without SSH; libssh then takes the
 // socket over for the handshake and owns it from there.
 #include "platform/SshClient.h"
@@ -210,7 +210,7 @@ std::unique_ptr<ByteStream> OpenSsh(const TSshOptions& Options) {
       throw EConnectError(msg::Format(msg::kSshKnownHostsUnusable, {KnownHosts.u16string(), Server}));
   }
 
-  socket_t Socket = static_cast<socket_t>(TcpClient::Open(Options.Host, Options.Port)->ReleaseSocket());
+  socket_t Socket = static_cast<socket_t>(TTcpClient::Open(Options.Host, Options.Port)->ReleaseSocket());
   ssh_options_set(Session.get(), SSH_OPTIONS_FD, &Socket);
   if (ssh_connect(Session.get()) != SSH_OK) throw Fail(msg::kSshHandshakeFailed, Session.get());
 

@@ -103,18 +103,18 @@ int WaitFor(NativeSocket S, short Events, int TimeoutMs) {
 
 }  // namespace
 
-struct TcpClient::TSocket {
+struct TTcpClient::TSocket {
   NativeSocket Handle = kNoSocket;
   ~TSocket() {
     if (Handle != kNoSocket) CloseSocket(Handle);
   }
 };
 
-TcpClient::TcpClient() = default;
-TcpClient::~TcpClient() = default;
+TTcpClient::TTcpClient() = default;
+TTcpClient::~TTcpClient() = default;
 
-std::unique_ptr<TcpClient> TcpClient::Open(const std::u16string& Host, std::uint16_t Port) {
-  auto Client = std::make_unique<TcpClient>();
+std::unique_ptr<TTcpClient> TTcpClient::Open(const std::u16string& Host, std::uint16_t Port) {
+  auto Client = std::make_unique<TTcpClient>();
   Client->Host = Host;
   Client->Port = Port;
   Client->IPv6 = Host.starts_with(u"[");
@@ -122,7 +122,7 @@ std::unique_ptr<TcpClient> TcpClient::Open(const std::u16string& Host, std::uint
   return Client;
 }
 
-void TcpClient::Connect() {
+void TTcpClient::Connect() {
   namespace msg = messages;
   EnsureSocketsReady();
   Close();
@@ -187,7 +187,7 @@ void TcpClient::Connect() {
   peerClosed_ = false;
 }
 
-bool TcpClient::PeerOpen() {
+bool TTcpClient::PeerOpen() {
   if (!socket_ || peerClosed_) return false;
   // A readable socket with nothing to read is one the peer has closed.
   int Events = WaitFor(socket_->Handle, POLLIN, 0);
@@ -202,7 +202,7 @@ bool TcpClient::PeerOpen() {
   return true;
 }
 
-void TcpClient::Write(std::string_view Bytes) {
+void TTcpClient::Write(std::string_view Bytes) {
   namespace msg = messages;
   if (!socket_) throw EWriteError(msg::Format(msg::kWriteFailed, {msg::kNotConnected}));
   while (!Bytes.empty()) {
@@ -223,7 +223,7 @@ void TcpClient::Write(std::string_view Bytes) {
   }
 }
 
-std::size_t TcpClient::Receive(char* Into, std::size_t Size) {
+std::size_t TTcpClient::Receive(char* Into, std::size_t Size) {
   namespace msg = messages;
   if (!socket_ || peerClosed_) throw EConnectionClosed(std::u16string(msg::kConnectionClosed));
   for (;;) {
@@ -241,12 +241,12 @@ std::size_t TcpClient::Receive(char* Into, std::size_t Size) {
   }
 }
 
-void TcpClient::SetWriteTimeout(int Milliseconds) {
+void TTcpClient::SetWriteTimeout(int Milliseconds) {
   writeTimeout_ = Milliseconds > 0 ? Milliseconds : -1;
   if (socket_) SetNonBlocking(socket_->Handle, writeTimeout_ > 0);
 }
 
-std::size_t TcpClient::ReceiveSome(char* Into, std::size_t Size) {
+std::size_t TTcpClient::ReceiveSome(char* Into, std::size_t Size) {
   namespace msg = messages;
   if (!socket_) throw EConnectionClosed(std::u16string(msg::kConnectionClosed));
   if (peerClosed_) return 0;
@@ -263,16 +263,16 @@ std::size_t TcpClient::ReceiveSome(char* Into, std::size_t Size) {
   }
 }
 
-void TcpClient::ShutdownSend() {
+void TTcpClient::ShutdownSend() {
   if (socket_) ::shutdown(socket_->Handle, kShutdownSend);
 }
 
-void TcpClient::Close() {
+void TTcpClient::Close() {
   socket_.reset();
   DropInput();
 }
 
-std::uintptr_t TcpClient::ReleaseSocket() {
+std::uintptr_t TTcpClient::ReleaseSocket() {
   auto Handle = static_cast<std::uintptr_t>(socket_->Handle);
   socket_->Handle = kNoSocket;
   Close();

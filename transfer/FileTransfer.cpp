@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace msg = messages;
 using platform::DecimalText;
 using platform::TFileWriter;
-using platform::TcpClient;
+using platform::TTcpClient;
 
 // Large pieces keep the number of system calls per byte low; memory stays one
 // piece whatever the file's size.
@@ -87,13 +87,13 @@ auto OnConnection(const TProgress& At, std::chrono::milliseconds Idle, Step&& Ru
 
 // Opens the data connection and hands over the key, which the server expects
 // as its first bytes, unescaped, with nothing around them.
-std::unique_ptr<TcpClient> OpenData(TQuorvelTS3& Client, const std::u16string& Ip, std::uint16_t Port,
-                                    const std::u16string& Key, std::chrono::milliseconds Idle, const TProgress& At) {
+std::unique_ptr<TTcpClient> OpenData(TQuorvelTS3& Client, const std::u16string& Ip, std::uint16_t Port,
+                                     const std::u16string& Key, std::chrono::milliseconds Idle, const TProgress& At) {
   const std::u16string Host = TransferHost(Ip, Client.QueryHost());
   if (Host.empty()) throw ETransferConnectionError(std::u16string(msg::kTransferNoHost));
-  std::unique_ptr<TcpClient> Data;
+  std::unique_ptr<TTcpClient> Data;
   try {
-    Data = TcpClient::Open(Host, Port);
+    Data = TTcpClient::Open(Host, Port);
   } catch (const EConnectError& Error) {
     throw ETransferConnectionError(platform::messages::Format(msg::kTransferConnectFailed, {Error.Message()}));
   }
@@ -105,7 +105,7 @@ std::unique_ptr<TcpClient> OpenData(TQuorvelTS3& Client, const std::u16string& I
 
 // Receives exactly the bytes At still lacks and hands each piece to Store.
 template <class Store>
-void ReceiveRest(TcpClient& Data, TProgress& At, std::chrono::milliseconds Idle, Store&& Keep) {
+void ReceiveRest(TTcpClient& Data, TProgress& At, std::chrono::milliseconds Idle, Store&& Keep) {
   std::unique_ptr<char[]> Piece(new char[kPiece]);
   auto TooMany = [&] {
     return ETransferOverrun(platform::messages::Format(msg::kTransferTooMany, {DecimalText(At.Total())}));
