@@ -31,6 +31,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Console.h"
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/PortOwner.h"
 #include "platform/TextEncoding.h"
 #include "platform/UserFiles.h"
@@ -41,7 +42,7 @@ namespace {
 
 namespace msg = quorvel::app::messages;
 namespace UserFiles = quorvel::platform::UserFiles;
-using quorvel::platform::Console::Stream;
+using quorvel::platform::Console::TStream;
 
 constexpr char16_t kHost[] = u"localhost";
 constexpr std::uint16_t kClientQueryPort = 25639;
@@ -113,7 +114,8 @@ void Authenticate(TQuorvelTS3& Query, const TApiKey& Key) {
 // taken for a missing one either.
 void RefuseForeignListener(std::uint16_t Port) {
   if (quorvel::platform::LoopbackListenerOwner(Port) == quorvel::platform::TPortOwner::Another)
-    throw EConnectError(quorvel::platform::messages::Format(msg::kForeignListener, {quorvel::codec::Decimal(Port)}));
+    throw EConnectError(
+        quorvel::platform::messages::Format(msg::kForeignListener, {quorvel::platform::DecimalText(Port)}));
 }
 
 // The nicknames of the clients the local TeamSpeak 3 client sees, in the order
@@ -205,20 +207,9 @@ std::chrono::milliseconds ApprovalWait() {
   return Wait;
 }
 
-// Milliseconds as seconds for a message: "60", "2,5".
-std::u16string SecondsText(std::chrono::milliseconds Span) {
-  std::string Text = std::to_string(Span.count() / 1000);
-  if (Span.count() % 1000 != 0) {
-    std::string Fraction = std::to_string(1000 + Span.count() % 1000).substr(1);
-    while (Fraction.back() == '0') Fraction.pop_back();
-    Text += "," + Fraction;
-  }
-  return quorvel::platform::Utf16FromAscii(Text);
-}
-
 void Warn(std::u16string_view Text, const std::filesystem::path& File, const std::u16string& Reason) {
   quorvel::platform::Console::WriteLine(quorvel::platform::messages::Format(Text, {UserFiles::PathText(File), Reason}),
-                                        Stream::Error);
+                                        TStream::Error);
 }
 
 // Connects to the Remote Apps interface and announces the app with the key:
@@ -232,13 +223,13 @@ quorvel::TRemoteAppsSnapshot ConnectAndAuthenticate(std::uint16_t Port, const TR
     Connection = std::make_unique<quorvel::TRemoteApps>(Port, kRemoteAppsTimeout);
   } catch (const EConnectError& NoRemoteApps) {
     throw EConnectError(quorvel::platform::messages::Format(
-        msg::kNoClient, {quorvel::platform::Utf16FromAscii(std::to_string(kClientQueryPort)),
-                         quorvel::platform::Utf16FromAscii(std::to_string(Port)), NoClientQuery.Message(),
-                         NoRemoteApps.Message()}));
+        msg::kNoClient, {quorvel::platform::DecimalText(kClientQueryPort), quorvel::platform::DecimalText(Port),
+                         NoClientQuery.Message(), NoRemoteApps.Message()}));
   }
   return Connection->Authenticate(Key.Value, Wait, [Wait] {
-    quorvel::platform::Console::WriteLine(quorvel::platform::messages::Format(msg::kApprovalPending, {SecondsText(Wait)}),
-                                          Stream::Error);
+    quorvel::platform::Console::WriteLine(
+        quorvel::platform::messages::Format(msg::kApprovalPending, {quorvel::platform::SecondsText(Wait)}),
+        TStream::Error);
   });
 }
 
@@ -285,7 +276,7 @@ std::u16string Report(const Exception& Failure, const TApiKey& Key) {
   return Text;
 }
 
-bool PrintUsage(Stream To) {
+bool PrintUsage(TStream To) {
   std::vector<std::u16string> Lines(std::begin(msg::kUsage), std::end(msg::kUsage));
   return quorvel::platform::Console::WriteLines(Lines, To);
 }
@@ -296,13 +287,13 @@ int main(int argc, char** argv) {
   quorvel::platform::Console::IgnoreClosedOutput();
   if (argc > 1) {
     const std::string_view Argument = argv[1];
-    if (argc == 2 && Argument == "--help") return PrintUsage(Stream::Output) ? EXIT_SUCCESS : EXIT_FAILURE;
+    if (argc == 2 && Argument == "--help") return PrintUsage(TStream::Output) ? EXIT_SUCCESS : EXIT_FAILURE;
     if (argc == 2 && Argument == "--version") {
       const bool Written =
           quorvel::platform::Console::WriteLine(u"quorvel-nicks " + quorvel::platform::Utf16FromAscii(QUORVEL_VERSION));
       return Written ? EXIT_SUCCESS : EXIT_FAILURE;
     }
-    PrintUsage(Stream::Error);
+    PrintUsage(TStream::Error);
     return kUsageError;
   }
   const TApiKey Key = FindApiKey();

@@ -6,12 +6,12 @@
 namespace {
 
 // The options of "channellist", one bit each.
-constexpr unsigned kTopic = 1;
-constexpr unsigned kFlags = 2;
-constexpr unsigned kVoice = 4;
-constexpr unsigned kLimits = 8;
-constexpr unsigned kIcon = 16;
-constexpr unsigned kSecondsEmpty = 32;
+constexpr unsigned kTopic = 1u << 0;
+constexpr unsigned kFlags = 1u << 1;
+constexpr unsigned kVoice = 1u << 2;
+constexpr unsigned kLimits = 1u << 3;
+constexpr unsigned kIcon = 1u << 4;
+constexpr unsigned kSecondsEmpty = 1u << 5;
 
 // The switches in the order of ChannelList's parameters, which is also their
 // order on the line.

@@ -18,7 +18,7 @@
 namespace quorvel::permissions {
 
 // What a grant sends per permission besides its id or name.
-enum TGrantPieces : unsigned { kValue = 1, kNegated = 2, kSkip = 4 };
+enum TGrantPieces : unsigned { kValue = 1u << 0, kNegated = 1u << 1, kSkip = 1u << 2 };
 
 // One kind of permission holder: its command words, its holder keys (in order;
 // the second is empty for a kind with one holder value), and what its grant sends.

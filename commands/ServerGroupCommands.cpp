@@ -8,7 +8,7 @@ namespace {
 
 using quorvel::groups::kServerGroups;
 
-constexpr unsigned kNames = 1;
+constexpr unsigned kNames = 1u << 0;
 
 constexpr quorvel::TSwitch kServerGroupClientSwitches[] = {{u" -names", kNames}};
 

@@ -9,8 +9,8 @@
 namespace {
 
 // Column groups of "serverlist": the long form, and its unique ids.
-constexpr unsigned kLong = 1;
-constexpr unsigned kLongWithUid = 2;
+constexpr unsigned kLong = 1u << 0;
+constexpr unsigned kLongWithUid = 1u << 1;
 
 // The switches in the order of ServerList's parameters, which is also their
 // order on the line.

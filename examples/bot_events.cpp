@@ -11,43 +11,32 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
-#include "platform/TextEncoding.h"
+#include "Arguments.h"
 #include "query/EventDispatcher.h"
 #include "query/QuorvelTS3A.h"
 
-namespace {
-
-using quorvel::platform::Utf16FromUtf8;
-using quorvel::platform::Utf8FromUtf16;
-
-// A whole number from Low to High, or -1.
-std::int64_t Number(const char* Text, std::int64_t Low, std::int64_t High) {
-  char* End = nullptr;
-  long long Value = std::strtoll(Text, &End, 10);
-  return End != Text && *End == '\0' && Value >= Low && Value <= High ? Value : -1;
-}
-
-}  // namespace
+using quorvel::FromUtf8;
+using quorvel::ToUtf8;
 
 int main(int argc, char** argv) {
   const char* Password = std::getenv("QUORVEL_QUERY_PASSWORD");
-  const std::int64_t Port = argc >= 5 ? Number(argv[2], 1, 65535) : -1;
-  const std::int64_t Seconds = argc >= 5 ? Number(argv[4], 1, 24 * 3600) : -1;
-  const std::int64_t ServerId = argc == 6 ? Number(argv[5], 1, INT32_MAX) : 1;
-  if (argc < 5 || argc > 6 || Password == nullptr || Port < 0 || Seconds < 0 || ServerId < 0) {
-    std::cerr << "usage: QUORVEL_QUERY_PASSWORD=<password> " << argv[0]
-              << " <host> <port> <login name> <seconds> [<server id>]\n";
-    return 2;
-  }
+  const bool Counted = argc == 5 || argc == 6;
+  const std::optional<std::uint16_t> Port = Counted ? examples::Port(argv[2]) : std::nullopt;
+  const std::optional<std::int64_t> Seconds = Counted ? examples::Number(argv[4], 1, 24 * 3600) : std::nullopt;
+  const std::optional<std::int64_t> ServerId = argc == 6 ? examples::Number(argv[5], 1, INT32_MAX) : 1;
+  if (!Counted || Password == nullptr || !Port || !Seconds || !ServerId)
+    return examples::Usage("QUORVEL_QUERY_PASSWORD=<password>", argv[0],
+                           "<host> <port> <login name> <seconds> [<server id>]");
 
   try {
-    TQuorvelTS3 Query(Utf16FromUtf8(argv[1]), static_cast<std::uint16_t>(Port), /*UseLog=*/false);
+    TQuorvelTS3 Query(FromUtf8(argv[1]), *Port, /*UseLog=*/false);
     // Up to 10 tries after a lost connection, 0.2 s apart at first, then up to 5 s.
     Query.SetAutoReconnect(10, 200, 5000);
-    Query.Login(Utf16FromUtf8(argv[3]), Utf16FromUtf8(Password));
-    Query.Use(ServerId, false);
+    Query.Login(FromUtf8(argv[3]), FromUtf8(Password));
+    Query.Use(*ServerId, false);
     // Joins and leaves of the whole virtual server.
     Query.ServerNotifyRegister(u"server", 0);
 
@@ -56,18 +45,18 @@ int main(int argc, char** argv) {
     quorvel::TEventDispatcher Events(Query);
     Events.On<quorvel::TClientEnterViewEvent>([&](const quorvel::TClientEnterViewEvent& Joined) {
       Nicknames[Joined.clid] = Joined.client_nickname;
-      std::cout << "joined: " << Utf8FromUtf16(Joined.client_nickname) << std::endl;
+      std::cout << "joined: " << ToUtf8(Joined.client_nickname) << std::endl;
     });
     Events.On<quorvel::TClientLeftViewEvent>([&](const quorvel::TClientLeftViewEvent& Left) {
       auto Known = Nicknames.find(Left.clid);
       std::cout << "left: "
-                << (Known != Nicknames.end() ? Utf8FromUtf16(Known->second) : "client " + std::to_string(Left.clid))
+                << (Known != Nicknames.end() ? ToUtf8(Known->second) : "client " + std::to_string(Left.clid))
                 << std::endl;
       if (Known != Nicknames.end()) Nicknames.erase(Known);
     });
     // The session is back; joins and leaves while it was gone were missed.
     Events.OnReconnected([] { std::cout << "reconnected" << std::endl; });
-    Events.Run(static_cast<std::int32_t>(Seconds * 1000));
+    Events.Run(static_cast<std::int32_t>(*Seconds * 1000));
     Query.Quit();
   } catch (const Exception& Error) {
     std::cerr << Error.ClassName() << ": " << Error.what() << "\n";

@@ -12,35 +12,24 @@
 //
 // Exit status: 0 when the file was downloaded, 1 when the server refused or the
 // transfer failed (with a report on standard error), 2 for wrong usage.
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "platform/TextEncoding.h"
+#include "Arguments.h"
 #include "query/QuorvelTS3A.h"
 #include "transfer/FileTransfer.h"
 
 namespace {
 
-using quorvel::platform::Utf16FromUtf8;
-using quorvel::platform::Utf8FromUtf16;
-
-// A whole decimal number from Low to High, or nothing.
-std::optional<std::int64_t> Number(std::string_view Text, std::int64_t Low, std::int64_t High) {
-  std::int64_t Value = 0;
-  auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-  if (Error != std::errc() || End != Text.data() + Text.size() || Value < Low || Value > High) return std::nullopt;
-  return Value;
-}
+using quorvel::FromUtf8;
+using quorvel::ToUtf8;
 
 int Usage(const char* Program) {
-  std::cerr << "usage: QUORVEL_PASSWORD=<query password> [QUORVEL_CHANNEL_PASSWORD=<channel password>] " << Program
-            << " HOST QUERY-PORT LOGIN VIRTUAL-SERVER-ID CHANNEL-ID REMOTE-NAME LOCAL-FILE\n";
-  return 2;
+  return examples::Usage("QUORVEL_PASSWORD=<query password> [QUORVEL_CHANNEL_PASSWORD=<channel password>]", Program,
+                         "HOST QUERY-PORT LOGIN VIRTUAL-SERVER-ID CHANNEL-ID REMOTE-NAME LOCAL-FILE");
 }
 
 }  // namespace
@@ -49,14 +38,14 @@ int main(int argc, char** argv) {
   const char* Password = std::getenv("QUORVEL_PASSWORD");
   const char* ChannelPassword = std::getenv("QUORVEL_CHANNEL_PASSWORD");
   if (argc != 8 || Password == nullptr) return Usage(argv[0]);
-  const std::optional<std::int64_t> Port = Number(argv[2], 1, 65535);
-  const std::optional<std::int64_t> ServerId = Number(argv[4], 1, INT64_MAX);
-  const std::optional<std::int64_t> ChannelId = Number(argv[5], 0, INT64_MAX);
+  const std::optional<std::uint16_t> Port = examples::Port(argv[2]);
+  const std::optional<std::int64_t> ServerId = examples::Number(argv[4], 1, INT64_MAX);
+  const std::optional<std::int64_t> ChannelId = examples::Number(argv[5], 0, INT64_MAX);
   if (!Port || !ServerId || !ChannelId) return Usage(argv[0]);
 
   try {
-    TQuorvelTS3 Query(Utf16FromUtf8(argv[1]), static_cast<std::uint16_t>(*Port), /*UseLog=*/false);
-    Query.Login(Utf16FromUtf8(argv[3]), Utf16FromUtf8(Password));
+    TQuorvelTS3 Query(FromUtf8(argv[1]), *Port, /*UseLog=*/false);
+    Query.Login(FromUtf8(argv[3]), FromUtf8(Password));
     Query.Use(*ServerId, /*Virtual=*/false);
 
     quorvel::TDownloadOptions Options;
@@ -72,18 +61,18 @@ int main(int argc, char** argv) {
       }
       return true;  // false would cancel the download
     };
-    quorvel::TFileTransfer(Query).Download(*ChannelId, Utf16FromUtf8(ChannelPassword ? ChannelPassword : ""),
-                                           Utf16FromUtf8(argv[6]), std::filesystem::path(argv[7]), Options);
+    quorvel::TFileTransfer(Query).Download(*ChannelId, FromUtf8(ChannelPassword ? ChannelPassword : ""),
+                                           FromUtf8(argv[6]), std::filesystem::path(argv[7]), Options);
     std::cout << "\ndone: " << argv[7] << '\n';
     Query.Quit();
     return 0;
   } catch (const TTS3FtInitError& Refused) {
-    std::cerr << "\nthe server refused the download: " << Refused.Error.status << " "
-              << Utf8FromUtf16(Refused.Error.msg) << "\n";
+    std::cerr << "\nthe server refused the download: " << Refused.Error.status << " " << ToUtf8(Refused.Error.msg)
+              << "\n";
     return 1;
   } catch (const TTS3Error& Refused) {
-    std::cerr << "\nthe server refused \"" << Utf8FromUtf16(Refused.Error.command) << "\": " << Refused.Error.id << " "
-              << Utf8FromUtf16(Refused.Error.msg) << "\n";
+    std::cerr << "\nthe server refused \"" << ToUtf8(Refused.Error.command) << "\": " << Refused.Error.id << " "
+              << ToUtf8(Refused.Error.msg) << "\n";
     return 1;
   } catch (const Exception& Failure) {
     std::cerr << "\n" << Failure.ClassName() << ": " << Failure.what() << "\n";

@@ -10,34 +10,23 @@
 //
 // Exit status: 0 when the list was printed, 1 when the server refused a command
 // or could not be reached (with a report on standard error), 2 for wrong usage.
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "platform/TextEncoding.h"
+#include "Arguments.h"
 #include "query/QuorvelTS3A.h"
 
 namespace {
 
-using quorvel::platform::Utf16FromUtf8;
-using quorvel::platform::Utf8FromUtf16;
-
-// A whole decimal number from Low to High, or nothing.
-std::optional<std::int64_t> Number(std::string_view Text, std::int64_t Low, std::int64_t High) {
-  std::int64_t Value = 0;
-  auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-  if (Error != std::errc() || End != Text.data() + Text.size() || Value < Low || Value > High) return std::nullopt;
-  return Value;
-}
+using quorvel::FromUtf8;
+using quorvel::ToUtf8;
 
 int Usage(const char* Program) {
-  std::cerr << "usage: QUORVEL_PASSWORD=<query password> " << Program << " HOST QUERY-PORT LOGIN VIRTUAL-SERVER-ID\n";
-  return 2;
+  return examples::Usage("QUORVEL_PASSWORD=<query password>", Program, "HOST QUERY-PORT LOGIN VIRTUAL-SERVER-ID");
 }
 
 }  // namespace
@@ -45,15 +34,15 @@ int Usage(const char* Program) {
 int main(int argc, char** argv) {
   const char* Password = std::getenv("QUORVEL_PASSWORD");
   if (argc != 5 || Password == nullptr) return Usage(argv[0]);
-  const std::optional<std::int64_t> Port = Number(argv[2], 1, 65535);
-  const std::optional<std::int64_t> ServerId = Number(argv[4], 1, INT64_MAX);
+  const std::optional<std::uint16_t> Port = examples::Port(argv[2]);
+  const std::optional<std::int64_t> ServerId = examples::Number(argv[4], 1, INT64_MAX);
   if (!Port || !ServerId) return Usage(argv[0]);
 
   try {
     // Connects at once; the greeting of the ServerQuery interface is read and
     // dropped. The destructor closes the connection.
-    TQuorvelTS3 Query(Utf16FromUtf8(argv[1]), static_cast<std::uint16_t>(*Port), /*UseLog=*/false);
-    Query.Login(Utf16FromUtf8(argv[3]), Utf16FromUtf8(Password));
+    TQuorvelTS3 Query(FromUtf8(argv[1]), *Port, /*UseLog=*/false);
+    Query.Login(FromUtf8(argv[3]), FromUtf8(Password));
     Query.Use(*ServerId, /*Virtual=*/false);
 
     // The channel names, by channel id, for the lines below.
@@ -69,8 +58,8 @@ int main(int argc, char** argv) {
     for (std::size_t I = 0; I < Clients.clid.size(); ++I) {
       // client_type is true for query connections such as this one: not people.
       if (Clients.client_type[I]) continue;
-      std::cout << Utf8FromUtf16(ChannelNames[Clients.cid[I]]) << ": " << Utf8FromUtf16(Clients.client_nickname[I]);
-      if (Clients.client_away[I]) std::cout << " (away: " << Utf8FromUtf16(Clients.client_away_message[I]) << ")";
+      std::cout << ToUtf8(ChannelNames[Clients.cid[I]]) << ": " << ToUtf8(Clients.client_nickname[I]);
+      if (Clients.client_away[I]) std::cout << " (away: " << ToUtf8(Clients.client_away_message[I]) << ")";
       std::cout << '\n';
     }
 
@@ -79,8 +68,8 @@ int main(int argc, char** argv) {
   } catch (const TTS3Error& Refused) {
     // The server answered with an error: Error holds its id and message, and
     // the permission it found missing, if any.
-    std::cerr << "the server refused \"" << Utf8FromUtf16(Refused.Error.command) << "\": " << Refused.Error.id << " "
-              << Utf8FromUtf16(Refused.Error.msg) << "\n";
+    std::cerr << "the server refused \"" << ToUtf8(Refused.Error.command) << "\": " << Refused.Error.id << " "
+              << ToUtf8(Refused.Error.msg) << "\n";
     return 1;
   } catch (const Exception& Failure) {
     // No connection, a timeout, a write that failed: ClassName names which.

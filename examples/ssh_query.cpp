@@ -7,27 +7,29 @@
 // host key must already be in ~/.ssh/known_hosts (check it, then for instance
 // `ssh-keyscan -p 10022 <host> >> ~/.ssh/known_hosts`); with one, the key must
 // have exactly that fingerprint (`ssh-keygen -l` on the server's key prints it).
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
-#include "platform/TextEncoding.h"
+#include "Arguments.h"
 #include "query/QuorvelTS3A.h"
 
 int main(int argc, char** argv) {
-  using quorvel::platform::Utf16FromUtf8;
-  using quorvel::platform::Utf8FromUtf16;
+  using quorvel::FromUtf8;
+  using quorvel::ToUtf8;
   const char* Password = std::getenv("QUORVEL_QUERY_PASSWORD");
-  if (argc < 3 || argc > 5 || Password == nullptr) {
-    std::fprintf(stderr, "usage: QUORVEL_QUERY_PASSWORD=<password> %s <host> <login name> [port] [SHA256:<fingerprint>]\n",
-                 argv[0]);
-    return 2;
-  }
   quorvel::TSshOptions Options;
-  Options.Host = Utf16FromUtf8(argv[1]);
-  Options.LoginName = Utf16FromUtf8(argv[2]);
-  Options.Password = Utf16FromUtf8(Password);
-  if (argc >= 4) Options.Port = static_cast<std::uint16_t>(std::atoi(argv[3]));
+  // Without a port argument, the port TSshOptions defaults to.
+  const std::optional<std::uint16_t> Port = argc >= 4 ? examples::Port(argv[3]) : Options.Port;
+  if (argc < 3 || argc > 5 || Password == nullptr || !Port)
+    return examples::Usage("QUORVEL_QUERY_PASSWORD=<password>", argv[0],
+                           "<host> <login name> [port] [SHA256:<fingerprint>]");
+  Options.Host = FromUtf8(argv[1]);
+  Options.LoginName = FromUtf8(argv[2]);
+  Options.Password = FromUtf8(Password);
+  Options.Port = *Port;
   if (argc == 5) {
     Options.HostKeyPolicy = quorvel::THostKeyPolicy::Fingerprint;
     Options.Fingerprint = argv[4];
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
     Query.Use(1, false);
     TClientListResponse Clients;
     Query.ClientList(false, false, false, false, false, false, false, false, false, false, Clients);
-    for (const std::u16string& Nickname : Clients.client_nickname) std::printf("%s\n", Utf8FromUtf16(Nickname).c_str());
+    for (const std::u16string& Nickname : Clients.client_nickname) std::printf("%s\n", ToUtf8(Nickname).c_str());
     Query.Quit();
   } catch (const Exception& Error) {
     std::fprintf(stderr, "%s: %s\n", Error.ClassName(), Error.what());

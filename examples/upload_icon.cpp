@@ -11,7 +11,6 @@
 //
 // Exit status: 0 when the icon was uploaded, 1 when the server refused or the
 // transfer failed (with a report on standard error), 2 for wrong usage.
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -21,22 +20,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/TextEncoding.h"
+#include "Arguments.h"
 #include "query/QuorvelTS3A.h"
 #include "transfer/FileTransfer.h"
 
 namespace {
 
-using quorvel::platform::Utf16FromUtf8;
-using quorvel::platform::Utf8FromUtf16;
-
-// A whole decimal number from Low to High, or nothing.
-std::optional<std::int64_t> Number(std::string_view Text, std::int64_t Low, std::int64_t High) {
-  std::int64_t Value = 0;
-  auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-  if (Error != std::errc() || End != Text.data() + Text.size() || Value < Low || Value > High) return std::nullopt;
-  return Value;
-}
+using quorvel::FromUtf8;
+using quorvel::ToUtf8;
 
 // The CRC-32 of zip and PNG, which names an icon.
 std::uint32_t Crc32(std::string_view Bytes) {
@@ -49,9 +40,8 @@ std::uint32_t Crc32(std::string_view Bytes) {
 }
 
 int Usage(const char* Program) {
-  std::cerr << "usage: QUORVEL_PASSWORD=<query password> " << Program
-            << " HOST QUERY-PORT LOGIN VIRTUAL-SERVER-ID ICON-FILE\n";
-  return 2;
+  return examples::Usage("QUORVEL_PASSWORD=<query password>", Program,
+                         "HOST QUERY-PORT LOGIN VIRTUAL-SERVER-ID ICON-FILE");
 }
 
 }  // namespace
@@ -59,8 +49,8 @@ int Usage(const char* Program) {
 int main(int argc, char** argv) {
   const char* Password = std::getenv("QUORVEL_PASSWORD");
   if (argc != 6 || Password == nullptr) return Usage(argv[0]);
-  const std::optional<std::int64_t> Port = Number(argv[2], 1, 65535);
-  const std::optional<std::int64_t> ServerId = Number(argv[4], 1, INT64_MAX);
+  const std::optional<std::uint16_t> Port = examples::Port(argv[2]);
+  const std::optional<std::int64_t> ServerId = examples::Number(argv[4], 1, INT64_MAX);
   if (!Port || !ServerId) return Usage(argv[0]);
 
   std::ifstream File(argv[5], std::ios::binary);
@@ -72,25 +62,24 @@ int main(int argc, char** argv) {
   const std::string Id = std::to_string(Crc32(Icon));
 
   try {
-    TQuorvelTS3 Query(Utf16FromUtf8(argv[1]), static_cast<std::uint16_t>(*Port), /*UseLog=*/false);
-    Query.Login(Utf16FromUtf8(argv[3]), Utf16FromUtf8(Password));
+    TQuorvelTS3 Query(FromUtf8(argv[1]), *Port, /*UseLog=*/false);
+    Query.Login(FromUtf8(argv[3]), FromUtf8(Password));
     Query.Use(*ServerId, /*Virtual=*/false);
 
     // The same icon has the same name: replacing it changes nothing.
     quorvel::TUploadOptions Options;
     Options.Overwrite = true;
-    quorvel::TFileTransfer(Query).Upload(0, u"", Utf16FromUtf8("/icon_" + Id), std::filesystem::path(argv[5]), Options);
+    quorvel::TFileTransfer(Query).Upload(0, u"", FromUtf8("/icon_" + Id), std::filesystem::path(argv[5]), Options);
     std::cout << Id << '\n';
     Query.Quit();
     return 0;
   } catch (const TTS3FtInitError& Refused) {
     // The server refused the transfer in its reply's data: a status and a text.
-    std::cerr << "the server refused the upload: " << Refused.Error.status << " " << Utf8FromUtf16(Refused.Error.msg)
-              << "\n";
+    std::cerr << "the server refused the upload: " << Refused.Error.status << " " << ToUtf8(Refused.Error.msg) << "\n";
     return 1;
   } catch (const TTS3Error& Refused) {
-    std::cerr << "the server refused \"" << Utf8FromUtf16(Refused.Error.command) << "\": " << Refused.Error.id << " "
-              << Utf8FromUtf16(Refused.Error.msg) << "\n";
+    std::cerr << "the server refused \"" << ToUtf8(Refused.Error.command) << "\": " << Refused.Error.id << " "
+              << ToUtf8(Refused.Error.msg) << "\n";
     return 1;
   } catch (const Exception& Failure) {
     // No connection, a transfer cut short or stalled: ClassName names which.

@@ -24,7 +24,7 @@ namespace quorvel::fuzz {
 class TFuzzClient : public TQuorvelTS3 {
  public:
   static constexpr std::size_t kMaxReplyBytes = 2048;
-  explicit TFuzzClient(std::string Bytes) : TQuorvelTS3(std::make_unique<platform::MemoryStream>(std::move(Bytes))) {
+  explicit TFuzzClient(std::string Bytes) : TQuorvelTS3(std::make_unique<platform::TMemoryStream>(std::move(Bytes))) {
     FMaxReplyBytes = kMaxReplyBytes;
   }
   using TQuorvelTS3::FBuffer;

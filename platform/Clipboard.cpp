@@ -22,6 +22,7 @@ extern char** environ;
 #endif
 
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/TextEncoding.h"
 
 namespace quorvel::platform::Clipboard {
@@ -169,13 +170,7 @@ THelperEnd Run(const THelper& Helper, const std::string& Path, std::string_view 
     ::kill(Child, SIGKILL);
     while (::waitpid(Child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    std::string Seconds = std::to_string(TimeoutMs / 1000);
-    if (TimeoutMs % 1000 != 0) {
-      std::string Fraction = std::to_string(1000 + TimeoutMs % 1000).substr(1);
-      while (Fraction.back() == '0') Fraction.pop_back();
-      Seconds += "," + Fraction;
-    }
-    Detail = msg::Format(msg::kHelperTimeout, {Name, Utf16FromAscii(Seconds)});
+    Detail = msg::Format(msg::kHelperTimeout, {Name, SecondsText(std::chrono::milliseconds(TimeoutMs))});
     return THelperEnd::TimedOut;
   };
 
@@ -206,7 +201,7 @@ THelperEnd Run(const THelper& Helper, const std::string& Path, std::string_view 
   ::close(Ends[0]);
   if (WIFEXITED(Status) && WEXITSTATUS(Status) == 0) return THelperEnd::Done;
   int Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
-  Detail = msg::Format(msg::kHelperFailed, {Name, Utf16FromAscii(std::to_string(Code))});
+  Detail = msg::Format(msg::kHelperFailed, {Name, DecimalText(Code)});
   return THelperEnd::Failed;
 }
 

@@ -21,8 +21,8 @@ namespace {
 constexpr std::u16string_view kLineEnd = u"\r\n";
 
 // Text, which ends in a line end, in one write.
-bool Write(const std::u16string& Text, Stream To) {
-  HANDLE Out = GetStdHandle(To == Stream::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+bool Write(const std::u16string& Text, TStream To) {
+  HANDLE Out = GetStdHandle(To == TStream::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (Out == nullptr || Out == INVALID_HANDLE_VALUE) return false;
   DWORD Mode = 0;
   DWORD Written = 0;
@@ -56,8 +56,8 @@ namespace {
 
 constexpr std::u16string_view kLineEnd = u"\n";
 
-bool Write(const std::u16string& Text, Stream To) {
-  const int Out = To == Stream::Error ? STDERR_FILENO : STDOUT_FILENO;
+bool Write(const std::u16string& Text, TStream To) {
+  const int Out = To == TStream::Error ? STDERR_FILENO : STDOUT_FILENO;
   std::string Bytes = Utf8FromUtf16(Text);
   std::string_view Left = Bytes;
   while (!Left.empty()) {
@@ -75,13 +75,13 @@ void IgnoreClosedOutput() { ::signal(SIGPIPE, SIG_IGN); }
 
 #endif
 
-bool WriteLine(std::u16string_view Text, Stream To) {
+bool WriteLine(std::u16string_view Text, TStream To) {
   std::u16string Line(Text);
   Line += kLineEnd;
   return Write(Line, To);
 }
 
-bool WriteLines(const std::vector<std::u16string>& Lines, Stream To) {
+bool WriteLines(const std::vector<std::u16string>& Lines, TStream To) {
   std::u16string Text;
   for (const std::u16string& Line : Lines) {
     Text += Line;

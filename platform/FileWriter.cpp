@@ -77,38 +77,38 @@ bool Rename(const std::filesystem::path& From, const std::filesystem::path& To) 
 
 }  // namespace
 
-struct FileWriter::Handle {
+struct TFileWriter::THandle {
   NativeFile File = kNoFile;
-  ~Handle() {
+  ~THandle() {
     if (File != kNoFile) CloseFile(File);
   }
 };
 
-FileWriter::FileWriter(std::unique_ptr<Handle> File, std::filesystem::path Path)
+TFileWriter::TFileWriter(std::unique_ptr<THandle> File, std::filesystem::path Path)
     : file_(std::move(File)), path_(std::move(Path)) {}
 
-FileWriter::~FileWriter() = default;
+TFileWriter::~TFileWriter() = default;
 
-std::unique_ptr<FileWriter> FileWriter::CreateNew(const std::filesystem::path& Path) {
-  auto File = std::make_unique<Handle>();
+std::unique_ptr<TFileWriter> TFileWriter::CreateNew(const std::filesystem::path& Path) {
+  auto File = std::make_unique<THandle>();
   File->File = OpenFile(Path, true);
   if (File->File == kNoFile) {
     const int Code = LastFileError();
     if (NameTaken(Code)) return nullptr;
     throw EFileError(messages::Format(messages::kFileCreateFailed, {FilePathText(Path), ErrorText(Code)}));
   }
-  return std::unique_ptr<FileWriter>(new FileWriter(std::move(File), Path));
+  return std::unique_ptr<TFileWriter>(new TFileWriter(std::move(File), Path));
 }
 
-std::unique_ptr<FileWriter> FileWriter::Append(const std::filesystem::path& Path) {
-  auto File = std::make_unique<Handle>();
+std::unique_ptr<TFileWriter> TFileWriter::Append(const std::filesystem::path& Path) {
+  auto File = std::make_unique<THandle>();
   File->File = OpenFile(Path, false);
   if (File->File == kNoFile)
     throw EFileError(messages::Format(messages::kFileCreateFailed, {FilePathText(Path), LastErrorText()}));
-  return std::unique_ptr<FileWriter>(new FileWriter(std::move(File), Path));
+  return std::unique_ptr<TFileWriter>(new TFileWriter(std::move(File), Path));
 }
 
-void FileWriter::Write(std::string_view Bytes) {
+void TFileWriter::Write(std::string_view Bytes) {
   while (!Bytes.empty()) {
     std::size_t Written = 0;
     if (!file_ || !WriteSome(file_->File, Bytes.data(), std::min(Bytes.size(), kMaxWriteLength), Written))
@@ -117,7 +117,7 @@ void FileWriter::Write(std::string_view Bytes) {
   }
 }
 
-void FileWriter::Finish() {
+void TFileWriter::Finish() {
   if (!file_) return;
   const bool Synced = Sync(file_->File);
   const int Code = LastFileError();

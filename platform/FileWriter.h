@@ -13,18 +13,18 @@
 
 namespace quorvel::platform {
 
-class FileWriter {
+class TFileWriter {
  public:
   // A new file at Path that only its owner may read, where the system allows;
   // nullptr when something already has that name. Throws EFileError.
-  static std::unique_ptr<FileWriter> CreateNew(const std::filesystem::path& Path);
+  static std::unique_ptr<TFileWriter> CreateNew(const std::filesystem::path& Path);
   // Path, made as above when missing, written at its end. Throws EFileError.
-  static std::unique_ptr<FileWriter> Append(const std::filesystem::path& Path);
+  static std::unique_ptr<TFileWriter> Append(const std::filesystem::path& Path);
 
   // Closes the file, when Finish did not, without reporting anything.
-  ~FileWriter();
-  FileWriter(const FileWriter&) = delete;
-  FileWriter& operator=(const FileWriter&) = delete;
+  ~TFileWriter();
+  TFileWriter(const TFileWriter&) = delete;
+  TFileWriter& operator=(const TFileWriter&) = delete;
 
   // Writes every byte or throws EFileError.
   void Write(std::string_view Bytes);
@@ -32,9 +32,9 @@ class FileWriter {
   void Finish();
 
  private:
-  struct Handle;
-  FileWriter(std::unique_ptr<Handle> File, std::filesystem::path Path);
-  std::unique_ptr<Handle> file_;
+  struct THandle;
+  TFileWriter(std::unique_ptr<THandle> File, std::filesystem::path Path);
+  std::unique_ptr<THandle> file_;
   std::filesystem::path path_;
 };
 

@@ -31,7 +31,7 @@ std::u16string PathText(const std::filesystem::path& Path) {
 
 #ifdef _WIN32
 
-LogFile::LogFile(const std::filesystem::path& Path) {
+TLogFile::TLogFile(const std::filesystem::path& Path) {
   // No sharing: another process or object cannot open the file while we hold it.
   // A symbolic link or junction at the path is opened as itself, not followed,
   // and refused below.
@@ -57,9 +57,9 @@ LogFile::LogFile(const std::filesystem::path& Path) {
   }
 }
 
-LogFile::~LogFile() { CloseHandle(handle_); }
+TLogFile::~TLogFile() { CloseHandle(handle_); }
 
-void LogFile::Write(std::string_view Bytes) {
+void TLogFile::Write(std::string_view Bytes) {
   while (!Bytes.empty()) {
     DWORD Written = 0;
     if (!WriteFile(handle_, Bytes.data(), static_cast<DWORD>(Bytes.size()), &Written, nullptr))
@@ -83,7 +83,7 @@ std::filesystem::path ProgramDirectory() {
 
 #else
 
-LogFile::LogFile(const std::filesystem::path& Path) {
+TLogFile::TLogFile(const std::filesystem::path& Path) {
   // The traffic is for the user's eyes only, and a link planted at the path
   // must not lead the writing to another file. Non-blocking: a FIFO planted
   // there must not hold the open.
@@ -114,9 +114,9 @@ LogFile::LogFile(const std::filesystem::path& Path) {
   }
 }
 
-LogFile::~LogFile() { ::close(fd_); }
+TLogFile::~TLogFile() { ::close(fd_); }
 
-void LogFile::Write(std::string_view Bytes) {
+void TLogFile::Write(std::string_view Bytes) {
   while (!Bytes.empty()) {
     ssize_t Written = ::write(fd_, Bytes.data(), Bytes.size());
     if (Written < 0 && errno == EINTR) continue;

@@ -13,15 +13,15 @@
 
 namespace quorvel::platform {
 
-class LogFile {
+class TLogFile {
  public:
   // Creates or truncates the file; throws ELogFileError when it cannot be
   // created, is a link or not a regular file of the user, or is already held by
   // another log.
-  explicit LogFile(const std::filesystem::path& Path);
-  ~LogFile();
-  LogFile(const LogFile&) = delete;
-  LogFile& operator=(const LogFile&) = delete;
+  explicit TLogFile(const std::filesystem::path& Path);
+  ~TLogFile();
+  TLogFile(const TLogFile&) = delete;
+  TLogFile& operator=(const TLogFile&) = delete;
 
   // Appends the bytes; throws ELogFileError when the write fails.
   void Write(std::string_view Bytes);

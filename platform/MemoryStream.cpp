@@ -8,17 +8,17 @@
 
 namespace quorvel::platform {
 
-MemoryStream::MemoryStream(std::string PeerBytes, std::size_t PieceSize)
+TMemoryStream::TMemoryStream(std::string PeerBytes, std::size_t PieceSize)
     : peerBytes_(std::move(PeerBytes)), pieceSize_(std::max<std::size_t>(PieceSize, 1)) {}
 
-bool MemoryStream::Connected() { return !closed_ && position_ < peerBytes_.size(); }
+bool TMemoryStream::Connected() { return !closed_ && position_ < peerBytes_.size(); }
 
-void MemoryStream::Write(std::string_view Bytes) {
+void TMemoryStream::Write(std::string_view Bytes) {
   if (closed_) throw EWriteError(messages::Format(messages::kWriteFailed, {messages::kNotConnected}));
   written_ += Bytes;
 }
 
-std::string_view MemoryStream::WaitForBytes() {
+std::string_view TMemoryStream::WaitForBytes() {
   if (!Connected()) throw EConnectionClosed(std::u16string(messages::kConnectionClosed));
   // A piece shown and only partly consumed is shown again as it is, as a socket's
   // buffer would; the next piece comes only once it is used up.
@@ -26,11 +26,11 @@ std::string_view MemoryStream::WaitForBytes() {
   return std::string_view(peerBytes_).substr(position_, shown_);
 }
 
-void MemoryStream::Consume(std::size_t Count) {
+void TMemoryStream::Consume(std::size_t Count) {
   position_ += Count;
   shown_ -= std::min(Count, shown_);
 }
 
-void MemoryStream::Close() { closed_ = true; }
+void TMemoryStream::Close() { closed_ = true; }
 
 }  // namespace quorvel::platform

@@ -11,11 +11,11 @@
 
 namespace quorvel::platform {
 
-class MemoryStream : public ByteStream {
+class TMemoryStream : public ByteStream {
  public:
   // PieceSize bounds the bytes one WaitForBytes shows, as if the peer's bytes
   // arrived in pieces of that size.
-  explicit MemoryStream(std::string PeerBytes, std::size_t PieceSize = static_cast<std::size_t>(-1));
+  explicit TMemoryStream(std::string PeerBytes, std::size_t PieceSize = static_cast<std::size_t>(-1));
 
   bool Connected() override;
   void Write(std::string_view Bytes) override;

@@ -1,4 +1,4 @@
-// The SSH transport on libssh. The TCP connection is made first by TcpClient,
+// The SSH transport on libssh. The TCP connection is made first by TTcpClient,
 // so an unreachable port reports as it does without SSH; libssh then takes the
 // socket over for the handshake and owns it from there.
 #include "platform/SshClient.h"
@@ -15,6 +15,7 @@
 
 #include "platform/CheckedFile.h"
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/PlatformError.h"
 #include "platform/TcpClient.h"
 #include "platform/TextEncoding.h"
@@ -29,21 +30,21 @@ constexpr long kHandshakeTimeoutSeconds = 10;
 // Far more than any user's list of known hosts.
 constexpr std::uintmax_t kMaxKnownHostsBytes = std::uintmax_t{16} << 20;
 
-struct SessionFree {
+struct TSessionFree {
   void operator()(ssh_session Session) const {
     ssh_disconnect(Session);
     ssh_free(Session);
   }
 };
-struct ChannelFree {
+struct TChannelFree {
   void operator()(ssh_channel Channel) const { ssh_channel_free(Channel); }
 };
-struct KeyFree {
+struct TKeyFree {
   void operator()(ssh_key Key) const { ssh_key_free(Key); }
 };
-using SessionPtr = std::unique_ptr<ssh_session_struct, SessionFree>;
-using ChannelPtr = std::unique_ptr<ssh_channel_struct, ChannelFree>;
-using KeyPtr = std::unique_ptr<ssh_key_struct, KeyFree>;
+using SessionPtr = std::unique_ptr<ssh_session_struct, TSessionFree>;
+using ChannelPtr = std::unique_ptr<ssh_channel_struct, TChannelFree>;
+using KeyPtr = std::unique_ptr<ssh_key_struct, TKeyFree>;
 
 void EnsureLibraryReady() {
   static const int Ready = ssh_init();
@@ -66,10 +67,10 @@ std::string Sha256Fingerprint(ssh_key Key) {
   return Fingerprint;
 }
 
-class SshStream : public BufferedStream {
+class TSshStream : public BufferedStream {
  public:
-  SshStream(SessionPtr Session, ChannelPtr Channel) : session_(std::move(Session)), channel_(std::move(Channel)) {}
-  ~SshStream() override { Close(); }
+  TSshStream(SessionPtr Session, ChannelPtr Channel) : session_(std::move(Session)), channel_(std::move(Channel)) {}
+  ~TSshStream() override { Close(); }
 
   void Write(std::string_view Bytes) override {
     if (!channel_) throw EWriteError(msg::Format(msg::kWriteFailed, {msg::kNotConnected}));
@@ -122,18 +123,20 @@ class SshStream : public BufferedStream {
 };
 
 // Throws EConnectError unless the server's key passes the policy; AcceptNew
-// records an unknown host's key first.
-void CheckHostKey(ssh_session Session, const TSshOptions& Options, const std::u16string& Server) {
+// records an unknown host's key first. Fingerprints are compared as the bytes
+// they are; only a message shows them as text.
+void CheckHostKey(ssh_session Session, const TSshOptions& Options, const std::u16string& PortText,
+                  const std::u16string& Server) {
   ssh_key RawKey = nullptr;
   if (ssh_get_server_publickey(Session, &RawKey) != SSH_OK)
-    throw EConnectError(msg::Format(msg::kSshHandshakeFailed,
-                                    {Options.Host, Utf16FromAscii(std::to_string(Options.Port)), LibraryError(Session)}));
+    throw EConnectError(msg::Format(msg::kSshHandshakeFailed, {Options.Host, PortText, LibraryError(Session)}));
   KeyPtr Key(RawKey);
-  const std::u16string Offered = Utf16FromUtf8(Sha256Fingerprint(Key.get()));
+  const std::string Offered = Sha256Fingerprint(Key.get());
 
   if (Options.HostKeyPolicy == THostKeyPolicy::Fingerprint) {
-    if (Utf16FromUtf8(Options.Fingerprint) != Offered || Offered.empty())
-      throw EConnectError(msg::Format(msg::kSshFingerprintMismatch, {Server, Offered, Utf16FromUtf8(Options.Fingerprint)}));
+    if (Offered.empty() || Offered != Options.Fingerprint)
+      throw EConnectError(msg::Format(msg::kSshFingerprintMismatch,
+                                      {Server, Utf16FromUtf8(Offered), Utf16FromUtf8(Options.Fingerprint)}));
     return;
   }
 
@@ -144,18 +147,20 @@ void CheckHostKey(ssh_session Session, const TSshOptions& Options, const std::u1
       return;
     case SSH_KNOWN_HOSTS_CHANGED:
     case SSH_KNOWN_HOSTS_OTHER:
-      throw EConnectError(msg::Format(msg::kSshHostKeyChanged, {Server, File, Offered}));
+      throw EConnectError(msg::Format(msg::kSshHostKeyChanged, {Server, File, Utf16FromUtf8(Offered)}));
     case SSH_KNOWN_HOSTS_NOT_FOUND:
     case SSH_KNOWN_HOSTS_UNKNOWN:
       if (Options.HostKeyPolicy != THostKeyPolicy::AcceptNew)
-        throw EConnectError(msg::Format(msg::kSshHostKeyUnknown, {Server, Offered, File}));
+        throw EConnectError(msg::Format(msg::kSshHostKeyUnknown, {Server, Utf16FromUtf8(Offered), File}));
       if (ssh_session_update_known_hosts(Session) != SSH_OK)
-        throw EConnectError(msg::Format(msg::kSshKnownHostsFailed, {File, Server, Offered, LibraryError(Session)}));
+        throw EConnectError(
+            msg::Format(msg::kSshKnownHostsFailed, {File, Server, Utf16FromUtf8(Offered), LibraryError(Session)}));
       return;
     case SSH_KNOWN_HOSTS_ERROR:
       break;
   }
-  throw EConnectError(msg::Format(msg::kSshKnownHostsFailed, {File, Server, Offered, LibraryError(Session)}));
+  throw EConnectError(
+      msg::Format(msg::kSshKnownHostsFailed, {File, Server, Utf16FromUtf8(Offered), LibraryError(Session)}));
 }
 
 }  // namespace
@@ -164,7 +169,7 @@ bool SshAvailable() { return true; }
 
 std::unique_ptr<ByteStream> OpenSsh(const TSshOptions& Options) {
   EnsureLibraryReady();
-  const std::u16string PortText = Utf16FromAscii(std::to_string(Options.Port));
+  const std::u16string PortText = DecimalText(Options.Port);
   const std::u16string Server = Options.Host + u":" + PortText;
   auto Fail = [&](std::u16string_view Text, ssh_session Session) {
     return EConnectError(msg::Format(Text, {Options.Host, PortText, LibraryError(Session)}));
@@ -205,11 +210,11 @@ std::unique_ptr<ByteStream> OpenSsh(const TSshOptions& Options) {
       throw EConnectError(msg::Format(msg::kSshKnownHostsUnusable, {KnownHosts.u16string(), Server}));
   }
 
-  socket_t Socket = static_cast<socket_t>(TcpClient::Open(Options.Host, Options.Port)->ReleaseSocket());
+  socket_t Socket = static_cast<socket_t>(TTcpClient::Open(Options.Host, Options.Port)->ReleaseSocket());
   ssh_options_set(Session.get(), SSH_OPTIONS_FD, &Socket);
   if (ssh_connect(Session.get()) != SSH_OK) throw Fail(msg::kSshHandshakeFailed, Session.get());
 
-  CheckHostKey(Session.get(), Options, Server);
+  CheckHostKey(Session.get(), Options, PortText, Server);
 
   std::string Password = Utf8FromUtf16(Options.Password);
   int Auth = ssh_userauth_password(Session.get(), nullptr, Password.c_str());
@@ -224,7 +229,7 @@ std::unique_ptr<ByteStream> OpenSsh(const TSshOptions& Options) {
   ChannelPtr Channel(ssh_channel_new(Session.get()));
   if (!Channel || ssh_channel_open_session(Channel.get()) != SSH_OK) throw Fail(msg::kSshNoQuery, Session.get());
   if (ssh_channel_request_shell(Channel.get()) != SSH_OK) throw Fail(msg::kSshNoQuery, Session.get());
-  return std::make_unique<SshStream>(std::move(Session), std::move(Channel));
+  return std::make_unique<TSshStream>(std::move(Session), std::move(Channel));
 }
 
 }  // namespace quorvel::platform

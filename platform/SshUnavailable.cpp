@@ -1,16 +1,15 @@
 // The stand-in for builds without libssh.
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/PlatformError.h"
 #include "platform/SshClient.h"
-#include "platform/TextEncoding.h"
 
 namespace quorvel::platform {
 
 bool SshAvailable() { return false; }
 
 std::unique_ptr<ByteStream> OpenSsh(const TSshOptions& Options) {
-  throw EConnectError(messages::Format(messages::kSshNotBuilt,
-                                       {Options.Host, Utf16FromAscii(std::to_string(Options.Port))}));
+  throw EConnectError(messages::Format(messages::kSshNotBuilt, {Options.Host, DecimalText(Options.Port)}));
 }
 
 }  // namespace quorvel::platform

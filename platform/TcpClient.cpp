@@ -20,6 +20,7 @@
 #endif
 
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/TextEncoding.h"
 
 namespace quorvel::platform {
@@ -48,13 +49,13 @@ void SetNonBlocking(NativeSocket S, bool On) {
 constexpr int kSendFlags = 0;
 constexpr int kShutdownSend = SD_SEND;
 
-struct WinsockStartup {
-  WinsockStartup() {
+struct TWinsockStartup {
+  TWinsockStartup() {
     WSADATA Data;
     WSAStartup(MAKEWORD(2, 2), &Data);
   }
 };
-void EnsureSocketsReady() { static WinsockStartup Startup; }
+void EnsureSocketsReady() { static TWinsockStartup Startup; }
 #else
 using NativeSocket = int;
 using IoLength = std::size_t;
@@ -100,22 +101,20 @@ int WaitFor(NativeSocket S, short Events, int TimeoutMs) {
   }
 }
 
-std::u16string PortText(std::uint16_t Port) { return Utf16FromAscii(std::to_string(Port)); }
-
 }  // namespace
 
-struct TcpClient::Socket {
+struct TTcpClient::TSocket {
   NativeSocket Handle = kNoSocket;
-  ~Socket() {
+  ~TSocket() {
     if (Handle != kNoSocket) CloseSocket(Handle);
   }
 };
 
-TcpClient::TcpClient() = default;
-TcpClient::~TcpClient() = default;
+TTcpClient::TTcpClient() = default;
+TTcpClient::~TTcpClient() = default;
 
-std::unique_ptr<TcpClient> TcpClient::Open(const std::u16string& Host, std::uint16_t Port) {
-  auto Client = std::make_unique<TcpClient>();
+std::unique_ptr<TTcpClient> TTcpClient::Open(const std::u16string& Host, std::uint16_t Port) {
+  auto Client = std::make_unique<TTcpClient>();
   Client->Host = Host;
   Client->Port = Port;
   Client->IPv6 = Host.starts_with(u"[");
@@ -123,7 +122,7 @@ std::unique_ptr<TcpClient> TcpClient::Open(const std::u16string& Host, std::uint
   return Client;
 }
 
-void TcpClient::Connect() {
+void TTcpClient::Connect() {
   namespace msg = messages;
   EnsureSocketsReady();
   Close();
@@ -135,7 +134,7 @@ void TcpClient::Connect() {
   Hints.ai_socktype = SOCK_STREAM;
   Hints.ai_protocol = IPPROTO_TCP;
   addrinfo* Found = nullptr;
-  std::string Service = std::to_string(Port);
+  const std::string Service = DecimalText<char>(Port);
   if (int Code = getaddrinfo(Name.c_str(), Service.c_str(), &Hints, &Found); Code != 0) {
 #ifdef _WIN32
     std::u16string Reason = ErrorText(Code);
@@ -147,7 +146,7 @@ void TcpClient::Connect() {
 
   std::u16string Reason;
   for (addrinfo* Address = Found; Address != nullptr; Address = Address->ai_next) {
-    auto Candidate = std::make_unique<Socket>();
+    auto Candidate = std::make_unique<TSocket>();
     Candidate->Handle = ::socket(Address->ai_family, Address->ai_socktype, Address->ai_protocol);
     if (Candidate->Handle == kNoSocket) {
       Reason = ErrorText(LastSocketError());
@@ -183,12 +182,12 @@ void TcpClient::Connect() {
     break;
   }
   freeaddrinfo(Found);
-  if (!socket_) throw EConnectError(msg::Format(msg::kConnectFailed, {Host, PortText(Port), Reason}));
+  if (!socket_) throw EConnectError(msg::Format(msg::kConnectFailed, {Host, DecimalText(Port), Reason}));
   DropInput();
   peerClosed_ = false;
 }
 
-bool TcpClient::PeerOpen() {
+bool TTcpClient::PeerOpen() {
   if (!socket_ || peerClosed_) return false;
   // A readable socket with nothing to read is one the peer has closed.
   int Events = WaitFor(socket_->Handle, POLLIN, 0);
@@ -203,7 +202,7 @@ bool TcpClient::PeerOpen() {
   return true;
 }
 
-void TcpClient::Write(std::string_view Bytes) {
+void TTcpClient::Write(std::string_view Bytes) {
   namespace msg = messages;
   if (!socket_) throw EWriteError(msg::Format(msg::kWriteFailed, {msg::kNotConnected}));
   while (!Bytes.empty()) {
@@ -224,7 +223,7 @@ void TcpClient::Write(std::string_view Bytes) {
   }
 }
 
-std::size_t TcpClient::Receive(char* Into, std::size_t Size) {
+std::size_t TTcpClient::Receive(char* Into, std::size_t Size) {
   namespace msg = messages;
   if (!socket_ || peerClosed_) throw EConnectionClosed(std::u16string(msg::kConnectionClosed));
   for (;;) {
@@ -242,12 +241,12 @@ std::size_t TcpClient::Receive(char* Into, std::size_t Size) {
   }
 }
 
-void TcpClient::SetWriteTimeout(int Milliseconds) {
+void TTcpClient::SetWriteTimeout(int Milliseconds) {
   writeTimeout_ = Milliseconds > 0 ? Milliseconds : -1;
   if (socket_) SetNonBlocking(socket_->Handle, writeTimeout_ > 0);
 }
 
-std::size_t TcpClient::ReceiveSome(char* Into, std::size_t Size) {
+std::size_t TTcpClient::ReceiveSome(char* Into, std::size_t Size) {
   namespace msg = messages;
   if (!socket_) throw EConnectionClosed(std::u16string(msg::kConnectionClosed));
   if (peerClosed_) return 0;
@@ -264,16 +263,16 @@ std::size_t TcpClient::ReceiveSome(char* Into, std::size_t Size) {
   }
 }
 
-void TcpClient::ShutdownSend() {
+void TTcpClient::ShutdownSend() {
   if (socket_) ::shutdown(socket_->Handle, kShutdownSend);
 }
 
-void TcpClient::Close() {
+void TTcpClient::Close() {
   socket_.reset();
   DropInput();
 }
 
-std::uintptr_t TcpClient::ReleaseSocket() {
+std::uintptr_t TTcpClient::ReleaseSocket() {
   auto Handle = static_cast<std::uintptr_t>(socket_->Handle);
   socket_->Handle = kNoSocket;
   Close();

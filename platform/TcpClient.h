@@ -13,12 +13,12 @@
 
 namespace quorvel::platform {
 
-class TcpClient : public BufferedStream {
+class TTcpClient : public BufferedStream {
  public:
-  TcpClient();
-  ~TcpClient() override;
-  TcpClient(const TcpClient&) = delete;
-  TcpClient& operator=(const TcpClient&) = delete;
+  TTcpClient();
+  ~TTcpClient() override;
+  TTcpClient(const TTcpClient&) = delete;
+  TTcpClient& operator=(const TTcpClient&) = delete;
 
   // The host text as given: a name, an IPv4 literal, or "[...]" for IPv6 (the
   // brackets are taken off only where the address is resolved).
@@ -30,7 +30,7 @@ class TcpClient : public BufferedStream {
   // EConnectError on failure.
   void Connect();
   // A new client connected to Host:Port (IPv6 when Host begins with "[").
-  static std::unique_ptr<TcpClient> Open(const std::u16string& Host, std::uint16_t Port);
+  static std::unique_ptr<TTcpClient> Open(const std::u16string& Host, std::uint16_t Port);
 
   void Write(std::string_view Bytes) override;
   void Close() override;
@@ -58,8 +58,8 @@ class TcpClient : public BufferedStream {
   bool PeerOpen() override;
 
  private:
-  struct Socket;
-  std::unique_ptr<Socket> socket_;
+  struct TSocket;
+  std::unique_ptr<TSocket> socket_;
   bool peerClosed_ = false;
   int writeTimeout_ = -1;
 };

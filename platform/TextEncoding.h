@@ -17,7 +17,7 @@ QUORVEL_API std::string Utf8FromUtf16(std::u16string_view Text);
 // U+FFFF become surrogate pairs; an invalid byte becomes U+FFFD.
 QUORVEL_API std::u16string Utf16FromUtf8(std::string_view Bytes);
 
-// ASCII-only convenience for building messages from literals and numbers.
+// ASCII-only convenience for building messages from literals and names.
 QUORVEL_API std::u16string Utf16FromAscii(std::string_view Text);
 
 }  // namespace quorvel::platform

@@ -17,6 +17,7 @@
 #endif
 
 #include "platform/CheckedFile.h"
+#include "platform/NumberText.h"
 #include "platform/PlatformError.h"
 #include "platform/TextEncoding.h"
 
@@ -61,7 +62,7 @@ std::optional<std::u16string> WritePrivateFile(const std::filesystem::path& Path
   std::filesystem::create_directories(Path.parent_path(), Error);
   if (Error) return ErrorText(Error.value());
   std::filesystem::path Temporary = Path;
-  Temporary += L".tmp" + std::to_wstring(GetCurrentProcessId());
+  Temporary += L".tmp" + DecimalText<wchar_t>(GetCurrentProcessId());
   HANDLE File = CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (File == INVALID_HANDLE_VALUE) return LastErrorText();
   DWORD Written = 0;

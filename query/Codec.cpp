@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/PlatformError.h"
 #include "platform/TextEncoding.h"
 #include "query/TextScan.h"
@@ -151,13 +152,6 @@ constexpr TEscapeMap kPlainOf = MapEscapes(&TEscape::Letter, &TEscape::Plain);
 
 char16_t Lookup(const TEscapeMap& Map, char16_t C) { return C < Map.size() ? Map[C] : 0; }
 
-template <class Int>
-std::u16string DecimalText(Int Value) {
-  char Buffer[24];
-  auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-  return std::u16string(Buffer, End);
-}
-
 // A signed decimal integer of type Int: optional sign, at least one digit, in range.
 template <class Int>
 std::optional<Int> ParseSigned(std::u16string_view Text) {
@@ -225,8 +219,8 @@ std::u16string Unescape(std::u16string_view Text) {
   return Out;
 }
 
-std::u16string Decimal(std::int64_t Value) { return DecimalText(Value); }
-std::u16string Decimal(std::uint64_t Value) { return DecimalText(Value); }
+std::u16string Decimal(std::int64_t Value) { return platform::DecimalText(Value); }
+std::u16string Decimal(std::uint64_t Value) { return platform::DecimalText(Value); }
 
 std::optional<std::u16string_view> FindValue(std::u16string_view Key, std::u16string_view Line) {
   // An item begins at the start of the line and after each blank. Places where
@@ -297,10 +291,10 @@ void ReplyLines(std::u16string&& Decoded, std::vector<std::u16string>& Lines) {
   const std::size_t Size = Text.size();
 
   // Where each line starts and how long it is, in one pass over the text.
-  struct Span {
+  struct TSpan {
     std::size_t Start, Length;
   };
-  std::vector<Span> Spans;
+  std::vector<TSpan> Spans;
   std::size_t Start = 0;
   for (std::size_t RunStart = scan::FindEither(Chars, 0, Size, u'\r', u'\n'); RunStart < Size;
        RunStart = scan::FindEither(Chars, Start, Size, u'\r', u'\n')) {

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr unsigned kById = 1;
-constexpr unsigned kBySid = 2;
+constexpr unsigned kById = 1u << 0;
+constexpr unsigned kBySid = 1u << 1;
 
 const quorvel::TColumn<TGenericPermListResponse> kPermListColumns[] = {
     {u"permid", &TGenericPermListResponse::permid, kById},

@@ -315,12 +315,12 @@ const TEventField<TClientPokeEvent> kClientPokeEventFields[] = {
 };
 using TReadAll = void (*)(TQuorvelTS3&, const std::vector<std::u16string_view>&, std::vector<TEvent>&);
 
-struct TKind {
+struct TEventKind {
   std::u16string_view Name;
   TReadAll Read;
 };
 
-const TKind kKinds[] = {
+constexpr TEventKind kEventKinds[] = {
     {u"notifycliententerview", &ReadAll<kClientEnterViewEventFields>},
     {u"notifyclientleftview", &ReadAll<kClientLeftViewEventFields>},
     {u"notifyclientmoved", &ReadAll<kClientMovedEventFields>},
@@ -344,9 +344,9 @@ const TKind kKinds[] = {
 
 std::vector<TEvent> ReadEvents(TQuorvelTS3& Client, const TNotification& Notification) {
   std::vector<TEvent> Events;
-  const auto Kind = std::find_if(std::begin(kKinds), std::end(kKinds),
-                                 [&](const TKind& K) { return K.Name == Notification.Name; });
-  if (Kind == std::end(kKinds)) {
+  const auto Kind = std::find_if(std::begin(kEventKinds), std::end(kEventKinds),
+                                 [&](const TEventKind& K) { return K.Name == Notification.Name; });
+  if (Kind == std::end(kEventKinds)) {
     Events.emplace_back(TUnknownEvent{Notification.Name, Notification.Line});
     return Events;
   }

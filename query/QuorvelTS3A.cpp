@@ -20,7 +20,7 @@
 #include "query/TrafficLog.h"
 
 using quorvel::platform::ByteStream;
-using quorvel::platform::TcpClient;
+using quorvel::platform::TTcpClient;
 
 namespace {
 
@@ -40,7 +40,7 @@ struct TKeptSshOptions {
 }  // namespace
 
 TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog)
-    : TQuorvelTS3([Host, Port]() -> std::unique_ptr<ByteStream> { return TcpClient::Open(Host, Port); }, UseLog) {
+    : TQuorvelTS3([Host, Port]() -> std::unique_ptr<ByteStream> { return TTcpClient::Open(Host, Port); }, UseLog) {
   FMachinery->QueryHost = Host;
 }
 

@@ -97,11 +97,11 @@ class TReplyReader {
   std::size_t growthBound_ = 0;
   bool skipping_ = false;             // the line in progress is a notification being dropped
 
-  struct Queued {
+  struct TQueued {
     std::u16string Line;
     std::size_t Bytes;  // as received
   };
-  std::deque<Queued> notifications_;
+  std::deque<TQueued> notifications_;
   std::size_t queuedBytes_ = 0;
   std::size_t countLimit_ = 10000;
   std::size_t byteLimit_ = std::size_t{16} << 20;

@@ -32,7 +32,7 @@ class TTrafficLog {
   void Flush();
 
  private:
-  platform::LogFile file_;
+  platform::TLogFile file_;
   std::string pending_;
 };
 

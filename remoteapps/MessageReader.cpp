@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/TextEncoding.h"
 #include "remoteapps/Messages.h"
 
@@ -62,7 +63,9 @@ const Json& Array(const Json& Value, const std::string& Path) {
   return Value;
 }
 
-std::string At(const std::string& Path, std::size_t Index) { return Path + "[" + std::to_string(Index) + "]"; }
+std::string At(const std::string& Path, std::size_t Index) {
+  return Path + "[" + platform::DecimalText<char>(Index) + "]";
+}
 
 TRemoteAppsChannel ReadChannel(const Json& Value, const std::string& Path) {
   TRemoteAppsChannel Channel;
@@ -139,8 +142,7 @@ Json Parse(std::string_view Text) {
     Value = Json::parse(Text, Limit);
   } catch (const Json::parse_error& Failed) {
     // Not Failed.what(): it quotes the bytes it stopped at.
-    throw ERemoteAppsError(
-        platform::messages::Format(msg::kNotJson, {platform::Utf16FromAscii(std::to_string(Failed.byte))}));
+    throw ERemoteAppsError(platform::messages::Format(msg::kNotJson, {platform::DecimalText(Failed.byte)}));
   }
   if (TooDeep) throw ERemoteAppsError(std::u16string(msg::kTooDeep));
   return Value;

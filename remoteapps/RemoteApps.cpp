@@ -11,6 +11,7 @@
 
 #include "platform/LogFile.h"
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/TextEncoding.h"
 #include "remoteapps/Messages.h"
 
@@ -22,8 +23,8 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace msg = remoteapps::messages;
+using platform::SecondsText;
 using platform::messages::Format;
-using platform::Utf16FromAscii;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxMessage = std::size_t{16} << 20;
@@ -31,18 +32,6 @@ constexpr char16_t kHost[] = u"127.0.0.1";
 
 remoteapps::TIdentity Identity() {
   return {"quorvel.nicks", "quorvel-nicks", platform::Utf8FromUtf16(msg::kAppDescription), QUORVEL_VERSION};
-}
-
-// Milliseconds as seconds for a message: "60", "1,5".
-std::u16string SecondsText(std::chrono::milliseconds Span) {
-  const long long Ms = Span.count();
-  std::string Text = std::to_string(Ms / 1000);
-  if (Ms % 1000 != 0) {
-    std::string Fraction = std::to_string(1000 + Ms % 1000).substr(1);
-    while (Fraction.back() == '0') Fraction.pop_back();
-    Text += "," + Fraction;
-  }
-  return Utf16FromAscii(Text);
 }
 
 // The system's text for an error of the operating system, Asio's otherwise.
@@ -65,8 +54,8 @@ struct TPeerClosed {};
 
 struct TRemoteApps::TImpl {
   TImpl(std::uint16_t PortNumber, std::chrono::milliseconds Limit, bool UseLog)
-      : Timeout(Limit), Port(Utf16FromAscii(std::to_string(PortNumber))) {
-    if (UseLog) Log = std::make_unique<platform::LogFile>(platform::ProgramDirectory() / "QuorvelRemoteApps.log");
+      : Timeout(Limit), Port(platform::DecimalText(PortNumber)) {
+    if (UseLog) Log = std::make_unique<platform::TLogFile>(platform::ProgramDirectory() / "QuorvelRemoteApps.log");
     Connect(PortNumber);
     Upgrade();
   }
@@ -203,7 +192,7 @@ struct TRemoteApps::TImpl {
     // The type is the peer's text: only plain characters of it are written.
     if (!Type.empty()) Line += " ";
     for (char C : Type.substr(0, 64)) Line += (C > ' ' && C < 0x7f) ? C : '?';
-    Line += " " + std::to_string(Size) + " bytes\n";
+    Line += " " + platform::DecimalText<char>(Size) + " bytes\n";
     Log->Write(Line);
   }
 
@@ -212,7 +201,7 @@ struct TRemoteApps::TImpl {
   beast::flat_buffer Buffer;
   std::chrono::milliseconds Timeout;
   std::u16string Port;
-  std::unique_ptr<platform::LogFile> Log;
+  std::unique_ptr<platform::TLogFile> Log;
   bool Open = false;
   // The read in flight, which a wait that ends early leaves running.
   bool Reading = false;
@@ -250,7 +239,7 @@ TRemoteAppsSnapshot TRemoteApps::Authenticate(const std::u16string& ApiKey, std:
     if (Message.type != "auth") continue;
     if (Message.statusCode.value_or(0) != 0)
       throw ERemoteAppsRefused(
-          Format(msg::kAuthRefused, {Utf16FromAscii(std::to_string(*Message.statusCode)), Message.statusMessage}));
+          Format(msg::kAuthRefused, {platform::DecimalText(*Message.statusCode), Message.statusMessage}));
     return std::move(*Message.snapshot);
   }
 }

@@ -20,7 +20,7 @@ using ::testing::IsEmpty;
 // The client's own FormatParam and ReadString, over a connection that is never used.
 class TOffline : public TQuorvelTS3 {
  public:
-  TOffline() : TQuorvelTS3(std::make_unique<platform::MemoryStream>(std::string())) {}
+  TOffline() : TQuorvelTS3(std::make_unique<platform::TMemoryStream>(std::string())) {}
 };
 
 // ---- DecodeUtf8 ----

@@ -93,9 +93,9 @@ TEST(FaultInjectionTest, PeerClosingAfterAnyByteOfAReplyEndsInTheResultOrTTimeou
 class TMemoryClient : public TQuorvelTS3 {
  public:
   explicit TMemoryClient(std::string PeerBytes, std::size_t PieceSize = static_cast<std::size_t>(-1))
-      : TQuorvelTS3(std::make_unique<platform::MemoryStream>(std::move(PeerBytes), PieceSize)),
-        Stream(static_cast<platform::MemoryStream&>(*FClient)) {}
-  platform::MemoryStream& Stream;
+      : TQuorvelTS3(std::make_unique<platform::TMemoryStream>(std::move(PeerBytes), PieceSize)),
+        Stream(static_cast<platform::TMemoryStream&>(*FClient)) {}
+  platform::TMemoryStream& Stream;
   using TQuorvelTS3::FBusy;
 };
 

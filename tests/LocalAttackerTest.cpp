@@ -96,13 +96,13 @@ std::optional<std::string> NoTestAccount() {
 TEST(LogFileTest, IsCreatedForTheUserOnly) {
   Scratch Folder;
   const fs::path Path = Folder.Path() / "QuorvelTS3.log";
-  { platform::LogFile Log(Path); }
+  { platform::TLogFile Log(Path); }
   struct stat Info {};
   ASSERT_EQ(::stat(Path.c_str(), &Info), 0);
   EXPECT_EQ(Info.st_mode & 0777, 0600u);
   // A file left readable by others before is closed to them.
   ::chmod(Path.c_str(), 0644);
-  { platform::LogFile Log(Path); }
+  { platform::TLogFile Log(Path); }
   ASSERT_EQ(::stat(Path.c_str(), &Info), 0);
   EXPECT_EQ(Info.st_mode & 0777, 0600u);
 }
@@ -122,7 +122,7 @@ TEST_P(PlantedLogTest, IsRefusedAndLeftAlone) {
   const fs::path Target = Folder.Path() / "target";
   GetParam().Plant(Path, Target);
   const bool TargetThere = fs::exists(Target);
-  EXPECT_THAT([&] { platform::LogFile Log(Path); }, ThrowsMessage<ELogFileError>(HasSubstr(GetParam().Says)));
+  EXPECT_THAT([&] { platform::TLogFile Log(Path); }, ThrowsMessage<ELogFileError>(HasSubstr(GetParam().Says)));
   EXPECT_EQ(fs::exists(Target), TargetThere);
   if (TargetThere) {
     EXPECT_EQ(ReadFile(Target), "keep me");
@@ -153,7 +153,7 @@ TEST(LogFileTest, AFileOfAnotherAccountIsRefused) {
   WriteFile(Path, "keep me");
   const passwd* Account = ::getpwnam(kTestAccount);
   ASSERT_EQ(::chown(Path.c_str(), Account->pw_uid, Account->pw_gid), 0);
-  EXPECT_THAT([&] { platform::LogFile Log(Path); },
+  EXPECT_THAT([&] { platform::TLogFile Log(Path); },
               ThrowsMessage<ELogFileError>(HasSubstr("keine gewöhnliche Datei des angemeldeten Benutzers")));
   EXPECT_EQ(ReadFile(Path), "keep me");
 }

@@ -12,6 +12,7 @@
 
 #include "platform/FileWriter.h"
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/TcpClient.h"
 #include "platform/TextEncoding.h"
 #include "query/Messages.h"
@@ -23,8 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace msg = messages;
-using platform::FileWriter;
-using platform::TcpClient;
+using platform::DecimalText;
+using platform::TFileWriter;
+using platform::TTcpClient;
 
 // Large pieces keep the number of system calls per byte low; memory stays one
 // piece whatever the file's size.
@@ -33,23 +35,22 @@ constexpr std::size_t kPiece = 1 << 20;
 // error. A server that stays silent instead has sent everything all the same.
 constexpr std::chrono::milliseconds kCloseWait{2000};
 
-std::u16string Number(std::int64_t Value) { return codec::Decimal(Value); }
-
 int Milliseconds(std::chrono::milliseconds Time) {
   return static_cast<int>(std::clamp<std::int64_t>(Time.count(), 1, std::numeric_limits<int>::max()));
 }
 
 // How far a transfer is, reported to the caller's callback.
-class Progress {
+class TProgress {
  public:
-  Progress(std::int64_t Done, std::int64_t Total, const TTransferProgress& Report)
+  TProgress(std::int64_t Done, std::int64_t Total, const TTransferProgress& Report)
       : done_(Done), total_(Total), report_(Report) {
     Advance(0);
   }
   void Advance(std::size_t Bytes) {
     done_ += static_cast<std::int64_t>(Bytes);
     if (report_ && !report_(done_, total_))
-      throw ETransferCancelled(platform::messages::Format(msg::kTransferCancelled, {Number(done_), Number(total_)}));
+      throw ETransferCancelled(
+          platform::messages::Format(msg::kTransferCancelled, {DecimalText(done_), DecimalText(total_)}));
   }
   std::int64_t Done() const { return done_; }
   std::int64_t Total() const { return total_; }
@@ -62,14 +63,14 @@ class Progress {
 
 // Runs a step of the data connection, its failures told as the transfer's.
 template <class Step>
-auto OnConnection(const Progress& At, std::chrono::milliseconds Idle, Step&& Run) {
+auto OnConnection(const TProgress& At, std::chrono::milliseconds Idle, Step&& Run) {
   auto Broken = [&](const Exception& Error) {
-    return ETransferConnectionError(
-        platform::messages::Format(msg::kTransferBroken, {Number(At.Done()), Number(At.Total()), Error.Message()}));
+    return ETransferConnectionError(platform::messages::Format(
+        msg::kTransferBroken, {DecimalText(At.Done()), DecimalText(At.Total()), Error.Message()}));
   };
   auto Silent = [&] {
     return ETransferTimeout(platform::messages::Format(
-        msg::kTransferIdle, {Number(At.Done()), Number(At.Total()), Number(static_cast<std::int64_t>(Idle.count()))}));
+        msg::kTransferIdle, {DecimalText(At.Done()), DecimalText(At.Total()), DecimalText(Idle.count())}));
   };
   try {
     return Run();
@@ -86,13 +87,13 @@ auto OnConnection(const Progress& At, std::chrono::milliseconds Idle, Step&& Run
 
 // Opens the data connection and hands over the key, which the server expects
 // as its first bytes, unescaped, with nothing around them.
-std::unique_ptr<TcpClient> OpenData(TQuorvelTS3& Client, const std::u16string& Ip, std::uint16_t Port,
-                                    const std::u16string& Key, std::chrono::milliseconds Idle, const Progress& At) {
+std::unique_ptr<TTcpClient> OpenData(TQuorvelTS3& Client, const std::u16string& Ip, std::uint16_t Port,
+                                     const std::u16string& Key, std::chrono::milliseconds Idle, const TProgress& At) {
   const std::u16string Host = TransferHost(Ip, Client.QueryHost());
   if (Host.empty()) throw ETransferConnectionError(std::u16string(msg::kTransferNoHost));
-  std::unique_ptr<TcpClient> Data;
+  std::unique_ptr<TTcpClient> Data;
   try {
-    Data = TcpClient::Open(Host, Port);
+    Data = TTcpClient::Open(Host, Port);
   } catch (const EConnectError& Error) {
     throw ETransferConnectionError(platform::messages::Format(msg::kTransferConnectFailed, {Error.Message()}));
   }
@@ -104,16 +105,16 @@ std::unique_ptr<TcpClient> OpenData(TQuorvelTS3& Client, const std::u16string& I
 
 // Receives exactly the bytes At still lacks and hands each piece to Store.
 template <class Store>
-void ReceiveRest(TcpClient& Data, Progress& At, std::chrono::milliseconds Idle, Store&& Keep) {
+void ReceiveRest(TTcpClient& Data, TProgress& At, std::chrono::milliseconds Idle, Store&& Keep) {
   std::unique_ptr<char[]> Piece(new char[kPiece]);
   auto TooMany = [&] {
-    return ETransferOverrun(platform::messages::Format(msg::kTransferTooMany, {Number(At.Total())}));
+    return ETransferOverrun(platform::messages::Format(msg::kTransferTooMany, {DecimalText(At.Total())}));
   };
   while (At.Done() < At.Total()) {
     const std::size_t Got = OnConnection(At, Idle, [&] { return Data.ReceiveSome(Piece.get(), kPiece); });
     if (Got == 0)
       throw ETransferIncomplete(
-          platform::messages::Format(msg::kTransferShort, {Number(At.Done()), Number(At.Total())}));
+          platform::messages::Format(msg::kTransferShort, {DecimalText(At.Done()), DecimalText(At.Total())}));
     if (static_cast<std::int64_t>(Got) > At.Total() - At.Done()) throw TooMany();
     Keep(std::string_view(Piece.get(), Got));
     At.Advance(Got);
@@ -128,35 +129,35 @@ void ReceiveRest(TcpClient& Data, Progress& At, std::chrono::milliseconds Idle, 
 }
 
 // A file beside Target with a name of its own, made new.
-std::pair<fs::path, std::unique_ptr<FileWriter>> CreateBeside(const fs::path& Target) {
+std::pair<fs::path, std::unique_ptr<TFileWriter>> CreateBeside(const fs::path& Target) {
   static std::atomic<std::uint32_t> Counter{std::random_device{}()};
   for (;;) {
     fs::path Name = Target;
-    Name += std::string(".").append(std::to_string(Counter.fetch_add(1))).append(".tmp");
-    if (auto Writer = FileWriter::CreateNew(Name)) return {Name, std::move(Writer)};
+    Name += std::string(".").append(DecimalText<char>(Counter.fetch_add(1))).append(".tmp");
+    if (auto Writer = TFileWriter::CreateNew(Name)) return {Name, std::move(Writer)};
   }
 }
 
 // Closes and removes a file being written when dropped, unless released; with
 // OnlyEmpty only while the file is still empty.
-class RemoveUnlessReleased {
+class TRemoveUnlessReleased {
  public:
-  RemoveUnlessReleased(fs::path Path, std::unique_ptr<FileWriter>& Writer, bool OnlyEmpty)
+  TRemoveUnlessReleased(fs::path Path, std::unique_ptr<TFileWriter>& Writer, bool OnlyEmpty)
       : path_(std::move(Path)), writer_(Writer), onlyEmpty_(OnlyEmpty) {}
-  ~RemoveUnlessReleased() {
+  ~TRemoveUnlessReleased() {
     // Windows removes no file that is still open.
     writer_.reset();
     std::error_code Ignored;
     if (path_.empty() || (onlyEmpty_ && fs::file_size(path_, Ignored) != 0)) return;
     fs::remove(path_, Ignored);
   }
-  RemoveUnlessReleased(const RemoveUnlessReleased&) = delete;
-  RemoveUnlessReleased& operator=(const RemoveUnlessReleased&) = delete;
+  TRemoveUnlessReleased(const TRemoveUnlessReleased&) = delete;
+  TRemoveUnlessReleased& operator=(const TRemoveUnlessReleased&) = delete;
   void Release() { path_.clear(); }
 
  private:
   fs::path path_;
-  std::unique_ptr<FileWriter>& writer_;
+  std::unique_ptr<TFileWriter>& writer_;
   bool onlyEmpty_;
 };
 
@@ -194,16 +195,17 @@ void TFileTransfer::Upload(std::int64_t Cid, const std::u16string& Cpw, const st
 void TFileTransfer::Upload(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& RemoteName,
                            std::istream& Source, std::int64_t Size, const TUploadOptions& Options) {
   if (Options.Resume && Options.Overwrite) throw EInvalidCommand(std::u16string(msg::kTransferResumeOverwrite));
-  if (Size < 0) throw EInvalidCommand(platform::messages::Format(msg::kTransferNegativeSize, {Number(Size)}));
+  if (Size < 0) throw EInvalidCommand(platform::messages::Format(msg::kTransferNegativeSize, {DecimalText(Size)}));
   TFtInitUploadResponse Init;
   client_.FtInitUpload(NextTransferId(), RemoteName, Cid, Cpw, Size, Options.Overwrite, Options.Resume, Init);
   const std::int64_t Start = Options.Resume ? Init.seekpos : 0;
   if (Start < 0 || Start > Size)
-    throw ETransferOverrun(platform::messages::Format(msg::kTransferBadPosition, {Number(Start), Number(Size)}));
+    throw ETransferOverrun(
+        platform::messages::Format(msg::kTransferBadPosition, {DecimalText(Start), DecimalText(Size)}));
 
   std::unique_ptr<char[]> Piece(new char[kPiece]);
   auto SourceShort = [&](std::int64_t Read) {
-    return EFileError(platform::messages::Format(msg::kTransferSourceShort, {Number(Read), Number(Size)}));
+    return EFileError(platform::messages::Format(msg::kTransferSourceShort, {DecimalText(Read), DecimalText(Size)}));
   };
   // The bytes the server holds are skipped: by seeking where the source can.
   if (Start > 0 && !Source.seekg(Start, std::ios::cur)) {
@@ -215,7 +217,7 @@ void TFileTransfer::Upload(std::int64_t Cid, const std::u16string& Cpw, const st
     }
   }
 
-  Progress At(Start, Size, Options.Progress);
+  TProgress At(Start, Size, Options.Progress);
   auto Data = OpenData(client_, Init.ip, Init.port, Init.ftkey, Options.IdleTimeout, At);
   while (At.Done() < Size) {
     Source.read(Piece.get(), static_cast<std::streamsize>(std::min<std::int64_t>(Size - At.Done(), kPiece)));
@@ -240,24 +242,25 @@ void TFileTransfer::Download(std::int64_t Cid, const std::u16string& Cpw, const 
 
   // With Resume the bytes collect in a file of a fixed name, kept on failure.
   fs::path Part = Local;
-  std::unique_ptr<FileWriter> Writer;
+  std::unique_ptr<TFileWriter> Writer;
   std::int64_t Held = 0;
   if (Options.Resume) {
     Part += ".part";
     const auto PartSize = fs::file_size(Part, Error);
     Held = Error ? 0 : static_cast<std::int64_t>(PartSize);
-    Writer = FileWriter::Append(Part);
+    Writer = TFileWriter::Append(Part);
   } else {
     std::tie(Part, Writer) = CreateBeside(Local);
   }
   // A failure removes the file; with Resume only while nothing is in it.
-  RemoveUnlessReleased Cleanup(Part, Writer, Options.Resume);
+  TRemoveUnlessReleased Cleanup(Part, Writer, Options.Resume);
 
   TFtInitDownloadResponse Init;
   client_.FtInitDownload(NextTransferId(), RemoteName, Cid, Cpw, Held, Init);
   if (Held > Init.size)
-    throw ETransferOverrun(platform::messages::Format(msg::kTransferBadPosition, {Number(Held), Number(Init.size)}));
-  Progress At(Held, Init.size, Options.Progress);
+    throw ETransferOverrun(
+        platform::messages::Format(msg::kTransferBadPosition, {DecimalText(Held), DecimalText(Init.size)}));
+  TProgress At(Held, Init.size, Options.Progress);
   auto Data = OpenData(client_, Init.ip, Init.port, Init.ftkey, Options.IdleTimeout, At);
   ReceiveRest(*Data, At, Options.IdleTimeout, [&](std::string_view Bytes) { Writer->Write(Bytes); });
   Writer->Finish();
@@ -270,8 +273,8 @@ void TFileTransfer::Download(std::int64_t Cid, const std::u16string& Cpw, const 
   TFtInitDownloadResponse Init;
   client_.FtInitDownload(NextTransferId(), RemoteName, Cid, Cpw, 0, Init);
   if (Init.size < 0)
-    throw ETransferOverrun(platform::messages::Format(msg::kTransferBadPosition, {u"0", Number(Init.size)}));
-  Progress At(0, Init.size, Options.Progress);
+    throw ETransferOverrun(platform::messages::Format(msg::kTransferBadPosition, {u"0", DecimalText(Init.size)}));
+  TProgress At(0, Init.size, Options.Progress);
   auto Data = OpenData(client_, Init.ip, Init.port, Init.ftkey, Options.IdleTimeout, At);
   ReceiveRest(*Data, At, Options.IdleTimeout, [&](std::string_view Bytes) {
     if (!Target.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size())))
