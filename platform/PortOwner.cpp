@@ -1,9 +1,12 @@
 #include "platform/PortOwner.h"
 
 #if defined(_WIN32)
+// The socket headers before windows.h, and the IP helper after it.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
 #include <windows.h>
+
 #include <iphlpapi.h>
 
 #include <cstring>

@@ -4,7 +4,9 @@
 #include <utility>
 
 #ifdef _WIN32
+// windows.h before the shell's headers.
 #include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
 #else
