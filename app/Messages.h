@@ -58,7 +58,8 @@ inline constexpr std::u16string_view kUsage[] = {
     u"Umgebungsvariablen:",
     u"  QUORVEL_APIKEY            der API-Schlüssel aus den Einstellungen des ClientQuery-Add-ons. Ohne ihn liest das "
     u"Programm den Schlüssel aus clientquery.ini im Konfigurationsordner des TeamSpeak 3 Clients.",
-    u"  QUORVEL_TS3_CONFIG        der Konfigurationsordner des TeamSpeak 3 Clients, wenn er nicht am üblichen Ort liegt "
+    u"  QUORVEL_TS3_CONFIG        der Konfigurationsordner des TeamSpeak 3 Clients, wenn er nicht am üblichen Ort "
+    u"liegt "
     u"(etwa bei einer portablen Installation).",
     u"  QUORVEL_REMOTE_APPS_PORT  der Port der Remote Apps des TeamSpeak 5/6 Clients, wenn er nicht 5899 ist.",
     u"  QUORVEL_REMOTE_APPS_KEY   ein Remote-Apps-Schlüssel, der statt des gespeicherten gesendet wird; dann wird "

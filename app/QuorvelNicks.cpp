@@ -134,7 +134,7 @@ std::vector<std::u16string> ListNicknames(const TApiKey& Key) {
 // The Remote Apps key and where it came from. Like the API key it goes nowhere
 // but into the "auth" message and the key file.
 struct TRemoteAppsKey {
-  std::u16string Value;     // empty: none
+  std::u16string Value;  // empty: none
   bool FromVariable = false;
   std::optional<std::filesystem::path> File;  // where it is kept; none: the user's folder is unknown
 };
@@ -245,7 +245,8 @@ std::vector<std::u16string> RemoteAppsNicknames(const Exception& NoClientQuery) 
   try {
     Snapshot = ConnectAndAuthenticate(Port, Key, Wait, NoClientQuery);
   } catch (const Exception& Failed) {
-    const bool Refused = dynamic_cast<const ERemoteAppsRefused*>(&Failed) || dynamic_cast<const ERemoteAppsTimeout*>(&Failed);
+    const bool Refused = dynamic_cast<const ERemoteAppsRefused*>(&Failed) ||
+                         dynamic_cast<const ERemoteAppsTimeout*>(&Failed);
     if (Refused && !Key.FromVariable && Key.File && !Key.Value.empty()) {
       if (std::optional<std::u16string> Reason = UserFiles::RemoveFile(*Key.File))
         Warn(msg::kKeyNotRemoved, *Key.File, *Reason);
@@ -253,8 +254,8 @@ std::vector<std::u16string> RemoteAppsNicknames(const Exception& NoClientQuery) 
     throw;
   }
   if (!Key.FromVariable && Key.File && !Snapshot.apiKey.empty() && Snapshot.apiKey != Key.Value) {
-    if (std::optional<std::u16string> Reason =
-            UserFiles::WritePrivateFile(*Key.File, quorvel::platform::Utf8FromUtf16(Snapshot.apiKey) + "\n"))
+    if (std::optional<std::u16string> Reason = UserFiles::WritePrivateFile(
+            *Key.File, quorvel::platform::Utf8FromUtf16(Snapshot.apiKey) + "\n"))
       Warn(msg::kKeyNotStored, *Key.File, *Reason);
   }
   return quorvel::app::SnapshotNicknames(Snapshot);
@@ -289,8 +290,8 @@ int main(int argc, char** argv) {
     const std::string_view Argument = argv[1];
     if (argc == 2 && Argument == "--help") return PrintUsage(TStream::Output) ? EXIT_SUCCESS : EXIT_FAILURE;
     if (argc == 2 && Argument == "--version") {
-      const bool Written =
-          quorvel::platform::Console::WriteLine(u"quorvel-nicks " + quorvel::platform::Utf16FromAscii(QUORVEL_VERSION));
+      const bool Written = quorvel::platform::Console::WriteLine(u"quorvel-nicks " +
+                                                                 quorvel::platform::Utf16FromAscii(QUORVEL_VERSION));
       return Written ? EXIT_SUCCESS : EXIT_FAILURE;
     }
     PrintUsage(TStream::Error);

@@ -7,13 +7,12 @@
 // are measured in real time, warm: one untimed round comes first.
 #include <benchmark/benchmark.h>
 
-
 #include <string>
 
 #include "app/NicknameText.h"
-#include "query/QuorvelTS3A.h"
 #include "bench/ClientListReply.h"
 #include "bench/PlainReceive.h"
+#include "query/QuorvelTS3A.h"
 #include "tests/FakeQueryServer.h"
 
 namespace {

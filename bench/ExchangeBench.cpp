@@ -14,13 +14,12 @@
 // Their difference is the whole cost of framing and of taking notifications out.
 #include <benchmark/benchmark.h>
 
-
 #include <string>
 
+#include "bench/PlainReceive.h"
 #include "query/Codec.h"
 #include "query/QuorvelTS3A.h"
 #include "query/ReplyReader.h"
-#include "bench/PlainReceive.h"
 #include "tests/FakeQueryServer.h"
 
 namespace {

@@ -37,7 +37,8 @@ constexpr std::uint16_t kClientQueryPort = 25639;
 // A directory holding "xclip", a link to the clipboard sink; made once.
 std::string SinkDirectory() {
   static const std::string Directory = [] {
-    std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("quorvel-bench-" + std::to_string(::getpid()));
+    std::filesystem::path Dir = std::filesystem::temp_directory_path() /
+                                ("quorvel-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(Dir);
     std::filesystem::remove(Dir / "xclip");
     std::filesystem::create_symlink(QUORVEL_CLIPBOARD_SINK, Dir / "xclip");
@@ -68,7 +69,8 @@ bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& P
   ::close(Report[1]);
   std::string Text;
   char Buffer[128];
-  for (ssize_t Got; Error == 0 && (Got = ::read(Report[0], Buffer, sizeof Buffer)) > 0;) Text.append(Buffer, static_cast<std::size_t>(Got));
+  for (ssize_t Got; Error == 0 && (Got = ::read(Report[0], Buffer, sizeof Buffer)) > 0;)
+    Text.append(Buffer, static_cast<std::size_t>(Got));
   ::close(Report[0]);
   if (Error != 0) return false;
   int Status = 0;

@@ -16,8 +16,8 @@ constexpr unsigned kSecondsEmpty = 1u << 5;
 // The switches in the order of ChannelList's parameters, which is also their
 // order on the line.
 constexpr quorvel::TSwitch kChannelListSwitches[] = {
-    {u" -topic", kTopic}, {u" -flags", kFlags}, {u" -voice", kVoice},
-    {u" -limits", kLimits}, {u" -icon", kIcon}, {u" -secondsempty", kSecondsEmpty},
+    {u" -topic", kTopic},   {u" -flags", kFlags}, {u" -voice", kVoice},
+    {u" -limits", kLimits}, {u" -icon", kIcon},   {u" -secondsempty", kSecondsEmpty},
 };
 
 using L = TChannelListResponse;
@@ -90,8 +90,8 @@ std::u16string ChannelEditCommand(TQuorvelTS3& Client, std::int64_t Cid) {
 void TQuorvelTS3::ChannelList(bool Topic, bool Flags, bool Voice, bool Limits, bool Icon, bool SecondsEmpty,
                               TChannelListResponse& Response) {
   quorvel::TCommandLine Line(*this, u"channellist");
-  const unsigned Wanted =
-      quorvel::AppendSwitches(Line, kChannelListSwitches, {Topic, Flags, Voice, Limits, Icon, SecondsEmpty});
+  const unsigned Wanted = quorvel::AppendSwitches(Line, kChannelListSwitches,
+                                                  {Topic, Flags, Voice, Limits, Icon, SecondsEmpty});
   Execute(Line);
   quorvel::ReadColumns(*this, DataEntries(), Response, kChannelListColumns, Wanted);
 }

@@ -11,8 +11,8 @@ using quorvel::groups::kChannelGroups;
 // A negative filter value means "no filter".
 constexpr std::int64_t kNoFilter = -1;
 
-const auto kChannelGroupListColumns =
-    quorvel::groups::ListColumns<TChannelGroupListResponse>(kChannelGroups, &TChannelGroupListResponse::cgid);
+const auto kChannelGroupListColumns = quorvel::groups::ListColumns<TChannelGroupListResponse>(
+    kChannelGroups, &TChannelGroupListResponse::cgid);
 
 const quorvel::TColumn<TChannelGroupClientListResponse> kChannelGroupClientColumns[] = {
     {u"cid", &TChannelGroupClientListResponse::cid},

@@ -124,8 +124,7 @@ void TQuorvelTS3::ClientUpdateProperties(const std::vector<std::u16string>& Keys
     if (Keys[I] == u"client_nickname" && Remembering()) FMachinery->Session.Nickname = Values[I];
 }
 
-void TQuorvelTS3::ClientMove(const std::vector<std::int64_t>& Clids, std::int64_t Cid,
-                             const std::u16string& Password) {
+void TQuorvelTS3::ClientMove(const std::vector<std::int64_t>& Clids, std::int64_t Cid, const std::u16string& Password) {
   Execute(quorvel::TCommandLine(*this, u"clientmove")
               .Param(u"cid", Cid)
               .ParamIf(!Password.empty(), u"cpw", Password)

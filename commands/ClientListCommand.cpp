@@ -22,9 +22,8 @@ constexpr unsigned kBadges = 1u << 9;
 // The switches in the order of ClientList's parameters, which is also their
 // order on the line.
 constexpr quorvel::TSwitch kSwitches[] = {
-    {u" -uid", kUID},       {u" -away", kAway},     {u" -voice", kVoice}, {u" -times", kTimes},
-    {u" -groups", kGroups}, {u" -info", kInfo},     {u" -icon", kIcon},   {u" -country", kCountry},
-    {u" -ip", kIP},         {u" -badges", kBadges},
+    {u" -uid", kUID},   {u" -away", kAway}, {u" -voice", kVoice},     {u" -times", kTimes}, {u" -groups", kGroups},
+    {u" -info", kInfo}, {u" -icon", kIcon}, {u" -country", kCountry}, {u" -ip", kIP},       {u" -badges", kBadges},
 };
 // Every array but the badges, which are read out of the "client_badges" text.
 const quorvel::TColumn<R> kClientListColumns[] = {
@@ -57,8 +56,8 @@ const quorvel::TColumn<R> kClientListColumns[] = {
     {u"client_icon_id", &R::client_icon_id, kIcon},
     {u"client_country", &R::client_country, kCountry},
     {u"connection_client_ip", &R::connection_client_ip, kIP},
-    {u"client_badges", quorvel::TFlagInText<std::vector<std::uint8_t> R::*>{&R::client_badges, quorvel::codec::OverwolfFlag},
-     kBadges},
+    {u"client_badges",
+     quorvel::TFlagInText<std::vector<std::uint8_t> R::*>{&R::client_badges, quorvel::codec::OverwolfFlag}, kBadges},
 };
 
 }  // namespace
@@ -66,8 +65,8 @@ const quorvel::TColumn<R> kClientListColumns[] = {
 void TQuorvelTS3::ClientList(bool UID, bool Away, bool Voice, bool Times, bool Groups, bool Info, bool Icon,
                              bool Country, bool IP, bool Badges, TClientListResponse& Response) {
   quorvel::TCommandLine Line(*this, u"clientlist");
-  const unsigned Wanted =
-      quorvel::AppendSwitches(Line, kSwitches, {UID, Away, Voice, Times, Groups, Info, Icon, Country, IP, Badges});
+  const unsigned Wanted = quorvel::AppendSwitches(Line, kSwitches,
+                                                  {UID, Away, Voice, Times, Groups, Info, Icon, Country, IP, Badges});
   Execute(Line);
   quorvel::ReadColumns(*this, DataEntries(), Response, kClientListColumns, Wanted);
 }

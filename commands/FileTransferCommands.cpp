@@ -183,8 +183,9 @@ void TQuorvelTS3::FtGetFileInfoMulti(const std::vector<std::int64_t>& Cids, cons
         quorvel::messages::kTooFewFileItems, {Count(Cids.size()), Count(Cpws.size()), Count(Names.size())}));
   }
   Execute(TCommandLine(*this, u"ftgetfileinfo ")
-              .Append(FileItems(*this, Cids.size(), [&](std::size_t I) { return Cids[I]; },
-                                [&](std::size_t I) -> const std::u16string& { return Cpws[I]; }, Names)));
+              .Append(FileItems(
+                  *this, Cids.size(), [&](std::size_t I) { return Cids[I]; },
+                  [&](std::size_t I) -> const std::u16string& { return Cpws[I]; }, Names)));
   quorvel::ReadColumns(*this, DataEntries(), Response, kFileInfoColumns);
 }
 
@@ -198,8 +199,9 @@ void TQuorvelTS3::FtGetFileInfoNames(std::int64_t Cid, const std::u16string& Cpw
                                      const std::vector<std::u16string>& Names, TFtGetFileInfoResponse& Response) {
   // Each file an item of its own with its channel, as for files of several channels.
   Execute(TCommandLine(*this, u"ftgetfileinfo ")
-              .Append(FileItems(*this, Names.size(), [&](std::size_t) { return Cid; },
-                                [&](std::size_t) -> const std::u16string& { return Cpw; }, Names)));
+              .Append(FileItems(
+                  *this, Names.size(), [&](std::size_t) { return Cid; },
+                  [&](std::size_t) -> const std::u16string& { return Cpw; }, Names)));
   quorvel::ReadColumns(*this, DataEntries(), Response, kFileInfoColumns);
 }
 

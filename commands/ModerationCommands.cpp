@@ -23,28 +23,21 @@ const TField<TPrivilegeKeyAddResponse> kPrivilegeKeyAddFields[] = {
 };
 
 const TColumn<TMessageListResponse> kMessageColumns[] = {
-    {u"msgid", &TMessageListResponse::msgid},
-    {u"cluid", &TMessageListResponse::cluid},
-    {u"subject", &TMessageListResponse::subject},
-    {u"timestamp", &TMessageListResponse::timestamp},
+    {u"msgid", &TMessageListResponse::msgid},         {u"cluid", &TMessageListResponse::cluid},
+    {u"subject", &TMessageListResponse::subject},     {u"timestamp", &TMessageListResponse::timestamp},
     {u"flag_read", &TMessageListResponse::flag_read},
 };
 
 const TField<TMessageGetResponse> kMessageGetFields[] = {
-    {u"msgid", &TMessageGetResponse::msgid},
-    {u"cluid", &TMessageGetResponse::cluid},
-    {u"subject", &TMessageGetResponse::subject},
-    {u"message", &TMessageGetResponse::message},
+    {u"msgid", &TMessageGetResponse::msgid},         {u"cluid", &TMessageGetResponse::cluid},
+    {u"subject", &TMessageGetResponse::subject},     {u"message", &TMessageGetResponse::message},
     {u"timestamp", &TMessageGetResponse::timestamp},
 };
 
 const TColumn<TComplainListResponse> kComplainColumns[] = {
-    {u"tcldbid", &TComplainListResponse::tcldbid},
-    {u"tname", &TComplainListResponse::tname},
-    {u"fcldbid", &TComplainListResponse::fcldbid},
-    {u"fname", &TComplainListResponse::fname},
-    {u"message", &TComplainListResponse::message},
-    {u"timestamp", &TComplainListResponse::timestamp},
+    {u"tcldbid", &TComplainListResponse::tcldbid}, {u"tname", &TComplainListResponse::tname},
+    {u"fcldbid", &TComplainListResponse::fcldbid}, {u"fname", &TComplainListResponse::fname},
+    {u"message", &TComplainListResponse::message}, {u"timestamp", &TComplainListResponse::timestamp},
 };
 
 const TColumn<TBanListResponse> kBanColumns[] = {
@@ -177,9 +170,7 @@ void TQuorvelTS3::BanDelAll() { Execute(u"bandelall"); }
 // the other group as it is. Only the type zero form goes through the virtual
 // PrivilegeKeyAdd, like its namesake.
 
-void TQuorvelTS3::PrivilegeKeyListAlt(TPrivelegeKeyListResponse& Response) {
-  TQuorvelTS3::PrivilegeKeyList(Response);
-}
+void TQuorvelTS3::PrivilegeKeyListAlt(TPrivelegeKeyListResponse& Response) { TQuorvelTS3::PrivilegeKeyList(Response); }
 
 void TQuorvelTS3::PrivilegeKeyAddAlt(bool TokenType, std::int64_t TokenId1, std::int64_t TokenId2,
                                      const std::u16string& Description, const std::u16string& CustomSet,

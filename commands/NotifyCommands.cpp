@@ -19,7 +19,8 @@ void TQuorvelTS3::ServerNotifyUnregister() {
 }
 
 void TQuorvelTS3::ClientNotifyRegister(std::int64_t Schandlerid, const std::u16string& Event) {
-  Execute(quorvel::TCommandLine(*this, u"clientnotifyregister").Param(u"schandlerid", Schandlerid).Param(u"event", Event));
+  Execute(
+      quorvel::TCommandLine(*this, u"clientnotifyregister").Param(u"schandlerid", Schandlerid).Param(u"event", Event));
   if (Remembering()) FMachinery->Session.ClientEvents.emplace_back(Schandlerid, Event);
 }
 

@@ -12,8 +12,8 @@ constexpr unsigned kNames = 1u << 0;
 
 constexpr quorvel::TSwitch kServerGroupClientSwitches[] = {{u" -names", kNames}};
 
-const auto kServerGroupListColumns =
-    quorvel::groups::ListColumns<TServerGroupListResponse>(kServerGroups, &TServerGroupListResponse::sgid);
+const auto kServerGroupListColumns = quorvel::groups::ListColumns<TServerGroupListResponse>(
+    kServerGroups, &TServerGroupListResponse::sgid);
 
 const quorvel::TColumn<TServerGroupClientListResponse> kServerGroupClientColumns[] = {
     {u"cldbid", &TServerGroupClientListResponse::cldbid},

@@ -15,7 +15,10 @@ constexpr unsigned kLongWithUid = 1u << 1;
 // The switches in the order of ServerList's parameters, which is also their
 // order on the line.
 constexpr quorvel::TSwitch kServerListSwitches[] = {
-    {u" -uid", kLongWithUid}, {u" -all"}, {u" -short"}, {u" -onlyoffline"},
+    {u" -uid", kLongWithUid},
+    {u" -all"},
+    {u" -short"},
+    {u" -onlyoffline"},
 };
 
 using TList = TServerListResponse;
@@ -56,12 +59,8 @@ const quorvel::traffic::TFields<TConnectionInfo> kConnectionInfoFields = quorvel
 
 using TPasswords = TServerTempPasswordListResponse;
 const quorvel::TColumn<TPasswords> kTempPasswordColumns[] = {
-    {u"nickname", &TPasswords::nickname},
-    {u"uid", &TPasswords::uid},
-    {u"desc", &TPasswords::desc},
-    {u"pw_clear", &TPasswords::pw_clear},
-    {u"start", &TPasswords::start},
-    {u"end", &TPasswords::end},
+    {u"nickname", &TPasswords::nickname}, {u"uid", &TPasswords::uid},     {u"desc", &TPasswords::desc},
+    {u"pw_clear", &TPasswords::pw_clear}, {u"start", &TPasswords::start}, {u"end", &TPasswords::end},
     {u"tcid", &TPasswords::tcid},
 };
 
@@ -166,7 +165,6 @@ std::u16string TQuorvelTS3::ServerSnapshotCreate(bool UseSnapshotTimeout) {
 void TQuorvelTS3::ServerSnapshotDeploy(const std::u16string& Snapshot, bool UseSnapshotTimeout) {
   // The snapshot is appended as it stands; SendCommand refuses one that holds a
   // line break, which would start a second command.
-  WithSnapshotTimeout(*this, UseSnapshotTimeout, [&] {
-    Execute(quorvel::TCommandLine(*this, u"serversnapshotdeploy ").Append(Snapshot));
-  });
+  WithSnapshotTimeout(*this, UseSnapshotTimeout,
+                      [&] { Execute(quorvel::TCommandLine(*this, u"serversnapshotdeploy ").Append(Snapshot)); });
 }

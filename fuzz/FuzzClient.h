@@ -64,10 +64,10 @@ void Tolerate(F&& Step) {
 
 // A property every input must keep; a broken one aborts, which the fuzzer
 // reports with the input.
-#define QUORVEL_FUZZ_CHECK(Condition)                                                      \
-  do {                                                                                     \
-    if (!(Condition)) {                                                                    \
+#define QUORVEL_FUZZ_CHECK(Condition)                                                    \
+  do {                                                                                   \
+    if (!(Condition)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #Condition); \
-      std::abort();                                                                        \
-    }                                                                                      \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (false)

@@ -24,9 +24,12 @@ bool DecimalForm(std::u16string_view Text, std::string& Ascii) {
   if (I < Text.size() && (Text[I] == u'+' || Text[I] == u'-')) ++I;
   bool Point = false, Digit = false;
   for (; I < Text.size(); ++I) {
-    if (Text[I] >= u'0' && Text[I] <= u'9') Digit = true;
-    else if (Text[I] == u'.' && !Point) Point = true;
-    else return false;
+    if (Text[I] >= u'0' && Text[I] <= u'9')
+      Digit = true;
+    else if (Text[I] == u'.' && !Point)
+      Point = true;
+    else
+      return false;
   }
   if (!Digit) return false;
   Ascii.assign(Text.begin(), Text.end());

@@ -60,7 +60,8 @@ struct Taken {
 
 // The replies and notifications the reader hands out when fed Stream in pieces
 // of Piece bytes.
-std::vector<Taken> ReadInPieces(std::string_view Stream, std::size_t Piece, std::vector<std::u16string>& Notifications) {
+std::vector<Taken> ReadInPieces(std::string_view Stream, std::size_t Piece,
+                                std::vector<std::u16string>& Notifications) {
   quorvel::TReplyReader Reader;
   std::vector<Taken> Replies;
   for (std::size_t From = 0; From < Stream.size(); From += Piece) {

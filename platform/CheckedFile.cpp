@@ -3,10 +3,10 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #endif
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -22,7 +22,8 @@ TCheckedFile OpenChecked(const std::filesystem::path& Path, std::uintmax_t MaxBy
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (Handle == INVALID_HANDLE_VALUE) {
     const DWORD Code = GetLastError();
-    File.State = Code == ERROR_FILE_NOT_FOUND || Code == ERROR_PATH_NOT_FOUND ? TFileState::Missing : TFileState::Failed;
+    File.State = Code == ERROR_FILE_NOT_FOUND || Code == ERROR_PATH_NOT_FOUND ? TFileState::Missing
+                                                                              : TFileState::Failed;
     return File;
   }
   struct TCloser {
@@ -43,7 +44,8 @@ TCheckedFile OpenChecked(const std::filesystem::path& Path, std::uintmax_t MaxBy
   if (Read) {
     File.Bytes.resize(static_cast<std::size_t>(Size.QuadPart));
     DWORD Got = 0;
-    if (!File.Bytes.empty() && !ReadFile(Handle, File.Bytes.data(), static_cast<DWORD>(File.Bytes.size()), &Got, nullptr))
+    if (!File.Bytes.empty() &&
+        !ReadFile(Handle, File.Bytes.data(), static_cast<DWORD>(File.Bytes.size()), &Got, nullptr))
       return File;
     File.Bytes.resize(Got);
   }

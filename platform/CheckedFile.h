@@ -15,7 +15,7 @@ enum class TFileState {
   Missing,     // nothing at the path (a dangling link included)
   NotRegular,  // a FIFO, a device, a folder, a /proc or /sys file
   TooLarge,
-  Failed,      // it could not be opened or read (no permission, say)
+  Failed,  // it could not be opened or read (no permission, say)
 };
 
 struct TCheckedFile {

@@ -5,9 +5,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
-#include <unistd.h>
 #endif
 
 #include "platform/TextEncoding.h"
@@ -28,8 +28,8 @@ bool Write(const std::u16string& Text, TStream To) {
   DWORD Written = 0;
   if (GetConsoleMode(Out, &Mode)) {
     // A console window shows Unicode text whatever its code page is.
-    return WriteConsoleW(Out, reinterpret_cast<const wchar_t*>(Text.data()), static_cast<DWORD>(Text.size()),
-                         &Written, nullptr) != 0;
+    return WriteConsoleW(Out, reinterpret_cast<const wchar_t*>(Text.data()), static_cast<DWORD>(Text.size()), &Written,
+                         nullptr) != 0;
   }
   // Redirected to a file or a pipe: UTF-8.
   std::string Bytes = Utf8FromUtf16(Text);
@@ -46,9 +46,7 @@ bool Write(const std::u16string& Text, TStream To) {
 
 void IgnoreClosedOutput() {}
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 #else
 

@@ -5,11 +5,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #endif
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
@@ -41,7 +41,8 @@ TLogFile::TLogFile(const std::filesystem::path& Path) {
     DWORD Code = GetLastError();
     if (Code == ERROR_SHARING_VIOLATION)
       throw ELogFileError(messages::Format(messages::kLogFileInUse, {PathText(Path)}));
-    throw ELogFileError(messages::Format(messages::kLogFileCreate, {PathText(Path), ErrorText(static_cast<int>(Code))}));
+    throw ELogFileError(
+        messages::Format(messages::kLogFileCreate, {PathText(Path), ErrorText(static_cast<int>(Code))}));
   }
   BY_HANDLE_FILE_INFORMATION Info{};
   if (!GetFileInformationByHandle(handle_, &Info) || (Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||

@@ -13,7 +13,8 @@ inline constexpr std::u16string_view kConnectFailed = u"Die Verbindung zu %s:%s 
 inline constexpr std::u16string_view kHostNotFound = u"Der Rechnername %s konnte nicht aufgelöst werden: %s";
 inline constexpr std::u16string_view kConnectTimeout = u"Zeitüberschreitung beim Verbindungsaufbau";
 inline constexpr std::u16string_view kWriteFailed = u"Die Daten konnten nicht gesendet werden: %s";
-inline constexpr std::u16string_view kWriteTimeout = u"Zeitüberschreitung beim Senden: die Gegenseite nimmt keine Daten mehr an.";
+inline constexpr std::u16string_view kWriteTimeout =
+    u"Zeitüberschreitung beim Senden: die Gegenseite nimmt keine Daten mehr an.";
 inline constexpr std::u16string_view kNotConnected = u"Es besteht keine Verbindung.";
 inline constexpr std::u16string_view kReadTimeout = u"Zeitüberschreitung beim Lesen.";
 inline constexpr std::u16string_view kConnectionClosed = u"Die Verbindung wurde getrennt.";
@@ -40,8 +41,7 @@ inline constexpr std::u16string_view kSshKnownHostsUnusable =
 inline constexpr std::u16string_view kSshAuthFailed =
     u"Die Anmeldung als %s bei %s:%s über SSH wurde abgelehnt: Loginname oder Passwort ist falsch.";
 inline constexpr std::u16string_view kSshAuthError = u"Die Anmeldung als %s bei %s:%s über SSH ist fehlgeschlagen: %s";
-inline constexpr std::u16string_view kSshNoQuery =
-    u"Der Server %s:%s bietet über SSH keine Query-Sitzung an: %s";
+inline constexpr std::u16string_view kSshNoQuery = u"Der Server %s:%s bietet über SSH keine Query-Sitzung an: %s";
 inline constexpr std::u16string_view kLogFileCreate = u"Die Protokolldatei %s konnte nicht angelegt werden: %s";
 inline constexpr std::u16string_view kLogFileInUse = u"Die Protokolldatei %s wird bereits verwendet.";
 inline constexpr std::u16string_view kLogFileLink =
@@ -54,7 +54,8 @@ inline constexpr std::u16string_view kNoClipboard =
     u"Installiere wl-clipboard (Wayland), xclip oder xsel (X11) und starte das Programm in einer grafischen Sitzung.";
 inline constexpr std::u16string_view kClipboardFailed = u"Die Zwischenablage konnte nicht gesetzt werden: %s";
 // The details of the two clipboard messages above.
-inline constexpr std::u16string_view kNoDisplay = u"Es läuft keine grafische Sitzung (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt).";
+inline constexpr std::u16string_view kNoDisplay =
+    u"Es läuft keine grafische Sitzung (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt).";
 inline constexpr std::u16string_view kNoClipboardHelper = u"Keines der Programme %s wurde gefunden.";
 inline constexpr std::u16string_view kHelperNotFound = u"Das Programm %s wurde nicht gefunden.";
 inline constexpr std::u16string_view kHelperFailed = u"%s endete mit dem Status %s.";

@@ -25,11 +25,11 @@ class QUORVEL_API Exception : public std::exception {
   std::string utf8_;
 };
 
-#define QUORVEL_EXCEPTION_CLASS(Name, Base)                              \
-  class QUORVEL_API Name : public Base {                                  \
-   public:                                                               \
-    using Base::Base;                                                    \
-    const char* ClassName() const noexcept override { return #Name; }    \
+#define QUORVEL_EXCEPTION_CLASS(Name, Base)                           \
+  class QUORVEL_API Name : public Base {                              \
+   public:                                                            \
+    using Base::Base;                                                 \
+    const char* ClassName() const noexcept override { return #Name; } \
   }
 
 // A connect that failed: no listener, a host that does not resolve, a timeout.
@@ -62,14 +62,14 @@ QUORVEL_API std::u16string ErrorText(int Code);
 }  // namespace quorvel::platform
 
 namespace quorvel {
-using quorvel_api::Exception;
+using quorvel_api::EClipboardError;
 using quorvel_api::EConnectError;
+using quorvel_api::EConnectionClosed;
+using quorvel_api::EConvertError;
+using quorvel_api::EFileError;
+using quorvel_api::ELogFileError;
+using quorvel_api::EReadTimeout;
 using quorvel_api::EWriteError;
 using quorvel_api::EWriteTimeout;
-using quorvel_api::EReadTimeout;
-using quorvel_api::EConnectionClosed;
-using quorvel_api::ELogFileError;
-using quorvel_api::EClipboardError;
-using quorvel_api::EFileError;
-using quorvel_api::EConvertError;
+using quorvel_api::Exception;
 }  // namespace quorvel

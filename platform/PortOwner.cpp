@@ -94,7 +94,8 @@ TPortOwner LoopbackListenerOwner(std::uint16_t Port) {
     static constexpr BYTE kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     for (DWORD I = 0; I < Table->dwNumEntries; ++I) {
       const MIB_TCP6ROW_OWNER_PID& Row = Table->table[I];
-      const bool Reachable = std::memcmp(Row.ucLocalAddr, kAny, 16) == 0 || std::memcmp(Row.ucLocalAddr, kLoopback, 16) == 0;
+      const bool Reachable = std::memcmp(Row.ucLocalAddr, kAny, 16) == 0 ||
+                             std::memcmp(Row.ucLocalAddr, kLoopback, 16) == 0;
       if (Reachable && PortOf(Row.dwLocalPort) == Port) Pids.push_back(Row.dwOwningPid);
     }
   }

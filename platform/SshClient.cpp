@@ -140,11 +140,10 @@ void CheckHostKey(ssh_session Session, const TSshOptions& Options, const std::u1
     return;
   }
 
-  const std::u16string File =
-      Options.KnownHostsFile.empty() ? std::u16string(u"~/.ssh/known_hosts") : Options.KnownHostsFile.u16string();
+  const std::u16string File = Options.KnownHostsFile.empty() ? std::u16string(u"~/.ssh/known_hosts")
+                                                             : Options.KnownHostsFile.u16string();
   switch (ssh_session_is_known_server(Session)) {
-    case SSH_KNOWN_HOSTS_OK:
-      return;
+    case SSH_KNOWN_HOSTS_OK: return;
     case SSH_KNOWN_HOSTS_CHANGED:
     case SSH_KNOWN_HOSTS_OTHER:
       throw EConnectError(msg::Format(msg::kSshHostKeyChanged, {Server, File, Utf16FromUtf8(Offered)}));
@@ -156,8 +155,7 @@ void CheckHostKey(ssh_session Session, const TSshOptions& Options, const std::u1
         throw EConnectError(
             msg::Format(msg::kSshKnownHostsFailed, {File, Server, Utf16FromUtf8(Offered), LibraryError(Session)}));
       return;
-    case SSH_KNOWN_HOSTS_ERROR:
-      break;
+    case SSH_KNOWN_HOSTS_ERROR: break;
   }
   throw EConnectError(
       msg::Format(msg::kSshKnownHostsFailed, {File, Server, Utf16FromUtf8(Offered), LibraryError(Session)}));
@@ -204,8 +202,8 @@ std::unique_ptr<ByteStream> OpenSsh(const TSshOptions& Options) {
     std::filesystem::path KnownHosts = Options.KnownHostsFile;
     if (const char* Home = std::getenv("HOME"); KnownHosts.empty() && Home && *Home)
       KnownHosts = std::filesystem::path(Home) / ".ssh" / "known_hosts";
-    const TFileState State =
-        KnownHosts.empty() ? TFileState::Missing : OpenChecked(KnownHosts, kMaxKnownHostsBytes, false).State;
+    const TFileState State = KnownHosts.empty() ? TFileState::Missing
+                                                : OpenChecked(KnownHosts, kMaxKnownHostsBytes, false).State;
     if (State == TFileState::NotRegular || State == TFileState::TooLarge)
       throw EConnectError(msg::Format(msg::kSshKnownHostsUnusable, {KnownHosts.u16string(), Server}));
   }

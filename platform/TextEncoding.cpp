@@ -64,8 +64,11 @@ std::u16string Utf16FromUtf8(std::string_view Bytes) {
     unsigned char B = static_cast<unsigned char>(Bytes[I]);
     // The continuation bytes the lead byte announces; kNoLead for a byte that cannot start a sequence.
     constexpr std::size_t kNoLead = 4;
-    std::size_t Extra =
-        B < 0x80 ? 0 : (B & 0xE0) == 0xC0 ? 1 : (B & 0xF0) == 0xE0 ? 2 : (B & 0xF8) == 0xF0 ? 3 : kNoLead;
+    std::size_t Extra = B < 0x80             ? 0
+                        : (B & 0xE0) == 0xC0 ? 1
+                        : (B & 0xF0) == 0xE0 ? 2
+                        : (B & 0xF8) == 0xF0 ? 3
+                                             : kNoLead;
     char32_t Code = Extra == 0 ? B : Extra == 1 ? (B & 0x1F) : Extra == 2 ? (B & 0x0F) : (B & 0x07);
     bool Valid = Extra != kNoLead && I + Extra < Bytes.size();
     for (std::size_t K = 1; Valid && K <= Extra; ++K) {

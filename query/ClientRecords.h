@@ -250,17 +250,17 @@ struct TCustomInfoResponse {
 QUORVEL_NAMES_END
 
 namespace quorvel {
-using quorvel_api::TClientInfoResponse;
-using quorvel_api::TClientFindResponse;
-using quorvel_api::TChannelListResponse;
 using quorvel_api::TChannelFindResponse;
 using quorvel_api::TChannelInfoResponse;
-using quorvel_api::TClientDBListResponse;
-using quorvel_api::TClientDBInfoResponse;
+using quorvel_api::TChannelListResponse;
 using quorvel_api::TClientDBFindResponse;
-using quorvel_api::TClientGetIDsResponse;
+using quorvel_api::TClientDBInfoResponse;
+using quorvel_api::TClientDBListResponse;
+using quorvel_api::TClientFindResponse;
 using quorvel_api::TClientGetDBIDFromUIDResponse;
+using quorvel_api::TClientGetIDsResponse;
 using quorvel_api::TClientGetNameResponse;
-using quorvel_api::TCustomSearchResponse;
+using quorvel_api::TClientInfoResponse;
 using quorvel_api::TCustomInfoResponse;
+using quorvel_api::TCustomSearchResponse;
 }  // namespace quorvel

@@ -135,7 +135,7 @@ struct TEscape {
   char16_t Plain, Letter;
 };
 constexpr TEscape kEscapes[] = {
-    {u'\\', u'\\'}, {u'/', u'/'}, {u' ', u's'},  {u'|', u'p'},  {u'\a', u'a'}, {u'\b', u'b'},
+    {u'\\', u'\\'}, {u'/', u'/'},  {u' ', u's'},  {u'|', u'p'},  {u'\a', u'a'}, {u'\b', u'b'},
     {u'\f', u'f'},  {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}, {u'\v', u'v'},
 };
 

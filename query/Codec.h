@@ -64,9 +64,9 @@ inline std::u16string Decimal(std::uint16_t Value) { return Decimal(static_cast<
 // or after a blank) and is followed by "="; runs to the next blank.
 QUORVEL_API std::optional<std::u16string_view> FindValue(std::u16string_view Key, std::u16string_view Line);
 
-QUORVEL_API std::int64_t ReadInt64(std::u16string_view Key, std::u16string_view Line);     // absent -1, bad 0 or -3
-QUORVEL_API std::uint64_t ReadUInt64(std::u16string_view Key, std::u16string_view Line);   // absent 0
-QUORVEL_API double ReadFloat(std::u16string_view Key, std::u16string_view Line);           // absent -1.0
+QUORVEL_API std::int64_t ReadInt64(std::u16string_view Key, std::u16string_view Line);    // absent -1, bad 0 or -3
+QUORVEL_API std::uint64_t ReadUInt64(std::u16string_view Key, std::u16string_view Line);  // absent 0
+QUORVEL_API double ReadFloat(std::u16string_view Key, std::u16string_view Line);          // absent -1.0
 
 // The lines of a decoded reply: its final LF CR dropped, each LF CR inside read
 // as CR LF, then split where CR LF, a lone CR or a lone LF ends a line (no empty
@@ -99,6 +99,6 @@ QUORVEL_API std::uint8_t OverwolfFlag(std::u16string_view Badges);
 }  // namespace quorvel::codec
 
 namespace quorvel {
-using quorvel_api::ParseUInt64;
 using quorvel_api::ParseDecimal;
+using quorvel_api::ParseUInt64;
 }  // namespace quorvel

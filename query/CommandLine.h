@@ -30,9 +30,12 @@ class QUORVEL_API TCommandLine {
   // A number in decimal; a Boolean as 1 or 0.
   template <std::integral Number>
   TCommandLine& Param(const std::u16string& Key, Number Value) {
-    if constexpr (std::is_same_v<Number, bool>) return Param(Key, std::u16string(Value ? u"1" : u"0"));
-    else if constexpr (std::is_signed_v<Number>) return Param(Key, codec::Decimal(static_cast<std::int64_t>(Value)));
-    else return Param(Key, codec::Decimal(static_cast<std::uint64_t>(Value)));
+    if constexpr (std::is_same_v<Number, bool>)
+      return Param(Key, std::u16string(Value ? u"1" : u"0"));
+    else if constexpr (std::is_signed_v<Number>)
+      return Param(Key, codec::Decimal(static_cast<std::int64_t>(Value)));
+    else
+      return Param(Key, codec::Decimal(static_cast<std::uint64_t>(Value)));
   }
   // The item only when When is true (optional arguments are left out, never sent empty).
   template <class Value>

@@ -40,7 +40,7 @@ struct TNotification {
 QUORVEL_NAMES_END
 
 namespace quorvel {
-using quorvel_api::TPermGetResponse;
 using quorvel_api::TGenericPermListResponse;
 using quorvel_api::TNotification;
+using quorvel_api::TPermGetResponse;
 }  // namespace quorvel

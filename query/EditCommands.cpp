@@ -9,10 +9,8 @@ constexpr unsigned kById = 1u << 0;
 constexpr unsigned kBySid = 1u << 1;
 
 const quorvel::TColumn<TGenericPermListResponse> kPermListColumns[] = {
-    {u"permid", &TGenericPermListResponse::permid, kById},
-    {u"permsid", &TGenericPermListResponse::permsid, kBySid},
-    {u"permvalue", &TGenericPermListResponse::permvalue},
-    {u"permnegated", &TGenericPermListResponse::permnegated},
+    {u"permid", &TGenericPermListResponse::permid, kById}, {u"permsid", &TGenericPermListResponse::permsid, kBySid},
+    {u"permvalue", &TGenericPermListResponse::permvalue},  {u"permnegated", &TGenericPermListResponse::permnegated},
     {u"permskip", &TGenericPermListResponse::permskip},
 };
 

@@ -74,18 +74,19 @@ void TQuorvelTS3::CheckFtError(TFtInitError& Error) {
 std::u16string TQuorvelTS3::BuiltinPermName(std::int64_t PermID) {
   // Ids 1 to 13, and the same permissions again from 4353 and from 4616.
   static constexpr std::array<std::u16string_view, 13> kNames = {
-      u"b_serverinstance_help_view",          u"b_serverinstance_version_view",
-      u"b_serverinstance_info_view",          u"b_serverinstance_virtualserver_list",
-      u"b_serverinstance_binding_list",       u"b_serverinstance_permission_list",
-      u"b_serverinstance_permission_find",    u"b_virtualserver_create",
-      u"b_virtualserver_delete",              u"b_virtualserver_start_any",
-      u"b_virtualserver_stop_any",            u"b_virtualserver_change_machine_id",
+      u"b_serverinstance_help_view",          u"b_serverinstance_version_view", u"b_serverinstance_info_view",
+      u"b_serverinstance_virtualserver_list", u"b_serverinstance_binding_list", u"b_serverinstance_permission_list",
+      u"b_serverinstance_permission_find",    u"b_virtualserver_create",        u"b_virtualserver_delete",
+      u"b_virtualserver_start_any",           u"b_virtualserver_stop_any",      u"b_virtualserver_change_machine_id",
       u"b_virtualserver_change_template",
   };
   std::int64_t Index = -1;
-  if (PermID >= 1 && PermID <= 13) Index = PermID - 1;
-  else if (PermID >= 4353 && PermID <= 4359) Index = PermID - 4353;
-  else if (PermID >= 4616 && PermID <= 4621) Index = PermID - 4616 + 7;
+  if (PermID >= 1 && PermID <= 13)
+    Index = PermID - 1;
+  else if (PermID >= 4353 && PermID <= 4359)
+    Index = PermID - 4353;
+  else if (PermID >= 4616 && PermID <= 4621)
+    Index = PermID - 4616 + 7;
   if (Index < 0) return std::u16string();
   std::u16string Name = u" (";
   Name.append(kNames[static_cast<std::size_t>(Index)]).append(u"?)");

@@ -14,7 +14,8 @@ using quorvel::codec::Decimal;
 std::u16string ErrorMessage(const TError& E) {
   using quorvel::codec::WithoutControls;
   if (E.failed_permid < 0)
-    return msg::Format(quorvel::messages::kQueryFailed, {WithoutControls(E.command), WithoutControls(E.msg), Decimal(E.id)});
+    return msg::Format(quorvel::messages::kQueryFailed,
+                       {WithoutControls(E.command), WithoutControls(E.msg), Decimal(E.id)});
   return msg::Format(quorvel::messages::kPermissionMissing, {WithoutControls(E.command), WithoutControls(E.msg),
                                                              Decimal(E.id), WithoutControls(E.missing_permission)});
 }
@@ -30,5 +31,4 @@ TTimeoutError::TTimeoutError() : Exception(std::u16string(quorvel::messages::kTi
 TTimeoutError::TTimeoutError(const std::u16string& Message) : Exception(Message) {}
 
 TTS3FtInitError::TTS3FtInitError(const TFtInitError& E)
-    : Exception(msg::Format(quorvel::messages::kFtInitFailed, {Decimal(E.status), E.msg, Decimal(E.size)})),
-      Error(E) {}
+    : Exception(msg::Format(quorvel::messages::kFtInitFailed, {Decimal(E.status), E.msg, Decimal(E.size)})), Error(E) {}

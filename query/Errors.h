@@ -68,11 +68,11 @@ QUORVEL_EXCEPTION_CLASS(EStringListError, Exception);
 QUORVEL_NAMES_END
 
 namespace quorvel {
-using quorvel_api::TError;
-using quorvel_api::TFtInitError;
-using quorvel_api::TTS3Error;
-using quorvel_api::TTimeoutError;
-using quorvel_api::TTS3FtInitError;
 using quorvel_api::EInvalidCommand;
 using quorvel_api::EStringListError;
+using quorvel_api::TError;
+using quorvel_api::TFtInitError;
+using quorvel_api::TTimeoutError;
+using quorvel_api::TTS3Error;
+using quorvel_api::TTS3FtInitError;
 }  // namespace quorvel

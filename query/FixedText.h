@@ -22,8 +22,7 @@ struct TFixedText {
   static TFixedText FromText(std::u16string_view Text) {
     TFixedText Out;
     Out.length = static_cast<std::uint8_t>(Text.size() < N ? Text.size() : N);
-    for (std::size_t I = 0; I < Out.length; ++I)
-      Out.chars[I] = static_cast<char>(Text[I] < 0x100 ? Text[I] : u'?');
+    for (std::size_t I = 0; I < Out.length; ++I) Out.chars[I] = static_cast<char>(Text[I] < 0x100 ? Text[I] : u'?');
     return Out;
   }
 

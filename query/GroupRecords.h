@@ -120,13 +120,13 @@ struct TPermFindResponse {
 QUORVEL_NAMES_END
 
 namespace quorvel {
-using quorvel_api::TServerGroupListResponse;
-using quorvel_api::TServerGroupClientListResponse;
-using quorvel_api::TServerGroupsByClientIDResponse;
-using quorvel_api::TChannelGroupListResponse;
 using quorvel_api::TChannelGroupClientListResponse;
-using quorvel_api::TPermissionListResponse;
-using quorvel_api::TPermIDGetByNameResponse;
-using quorvel_api::TPermOverviewResponse;
+using quorvel_api::TChannelGroupListResponse;
 using quorvel_api::TPermFindResponse;
+using quorvel_api::TPermIDGetByNameResponse;
+using quorvel_api::TPermissionListResponse;
+using quorvel_api::TPermOverviewResponse;
+using quorvel_api::TServerGroupClientListResponse;
+using quorvel_api::TServerGroupListResponse;
+using quorvel_api::TServerGroupsByClientIDResponse;
 }  // namespace quorvel

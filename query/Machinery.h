@@ -40,7 +40,7 @@ QUORVEL_NAMES_BEGIN
 struct TQuorvelTS3::TMachinery {
   explicit TMachinery(quorvel::TReplyReader::Decoder Decode) : Reader(std::move(Decode)) {}
 
-  quorvel::TReplyReader Reader;       // bytes received and not yet taken as a reply, and the notifications
+  quorvel::TReplyReader Reader;  // bytes received and not yet taken as a reply, and the notifications
   quorvel::TFloodPacer Pacer;
   quorvel::platform::ByteStreamOpener OpenClient;  // opens a new FClient of the same kind to the same peer
   std::chrono::steady_clock::time_point LastSent = std::chrono::steady_clock::now();
@@ -52,9 +52,9 @@ struct TQuorvelTS3::TMachinery {
   std::u16string QueryHost;  // what QueryHost gives
 
   quorvel::TSession Session;
-  bool Replaying = false;          // the session is being replayed: nothing is remembered anew
-  std::size_t RepliesToDrop = 0;   // replies still to come to lines sent without waiting
-  bool Quit = false;               // Quit closed the connection: no reconnecting by itself
+  bool Replaying = false;         // the session is being replayed: nothing is remembered anew
+  std::size_t RepliesToDrop = 0;  // replies still to come to lines sent without waiting
+  bool Quit = false;              // Quit closed the connection: no reconnecting by itself
   std::int32_t ReconnectAttempts = 0;
   std::int32_t ReconnectFirstDelayMs = 0;
   std::int32_t ReconnectMaxDelayMs = 0;

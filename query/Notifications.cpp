@@ -31,7 +31,8 @@ void TQuorvelTS3::SyncNotificationQueue() {
 void TQuorvelTS3::DropUnwantedReplies() {
   std::string Raw;
   std::vector<std::u16string> Lines;
-  for (; FMachinery->RepliesToDrop > 0 && FMachinery->Reader.HasReply(); --FMachinery->RepliesToDrop) FMachinery->Reader.Next(Raw, Lines);
+  for (; FMachinery->RepliesToDrop > 0 && FMachinery->Reader.HasReply(); --FMachinery->RepliesToDrop)
+    FMachinery->Reader.Next(Raw, Lines);
 }
 
 bool TQuorvelTS3::WaitForNotification(std::int32_t Timeout, TNotification& Notification) {
@@ -91,7 +92,9 @@ void TQuorvelTS3::SetAutoReconnect(std::int32_t Attempts, std::int32_t FirstDela
   FMachinery->ReconnectMaxDelayMs = std::max(MaxDelayMs, FMachinery->ReconnectFirstDelayMs);
 }
 
-bool TQuorvelTS3::ReconnectsByItself() const { return FMachinery->ReconnectAttempts > 0 && !FMachinery->Quit && !FMachinery->Replaying && FMachinery->OpenClient; }
+bool TQuorvelTS3::ReconnectsByItself() const {
+  return FMachinery->ReconnectAttempts > 0 && !FMachinery->Quit && !FMachinery->Replaying && FMachinery->OpenClient;
+}
 
 void TQuorvelTS3::ReconnectByItself() {
   std::int32_t Delay = FMachinery->ReconnectFirstDelayMs;

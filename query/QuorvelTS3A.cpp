@@ -45,14 +45,16 @@ TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool Us
 }
 
 TQuorvelTS3::TQuorvelTS3(const quorvel::TSshOptions& Options, bool UseLog)
-    : TQuorvelTS3([Kept = std::make_shared<TKeptSshOptions>(Options)] { return quorvel::platform::OpenSsh(Kept->Options); },
-                  UseLog) {
+    : TQuorvelTS3(
+          [Kept = std::make_shared<TKeptSshOptions>(Options)] { return quorvel::platform::OpenSsh(Kept->Options); },
+          UseLog) {
   FMachinery->QueryHost = Options.Host;
 }
 
 TQuorvelTS3::TQuorvelTS3(quorvel::platform::ByteStreamOpener Open, bool UseLog)
     : FMachinery(std::make_unique<TMachinery>([this](const std::string& Raw) { return DecodeUtf8(Raw); })) {
-  if (UseLog) FMachinery->Log = std::make_unique<quorvel::TTrafficLog>(quorvel::platform::ProgramDirectory() / "QuorvelTS3.log");
+  if (UseLog)
+    FMachinery->Log = std::make_unique<quorvel::TTrafficLog>(quorvel::platform::ProgramDirectory() / "QuorvelTS3.log");
   FClient = Open();
   FMachinery->OpenClient = std::move(Open);
   FBusy = false;
@@ -229,7 +231,8 @@ void TQuorvelTS3::ReceiveBeforeDeadline(int ReadTimeout) {
 void TQuorvelTS3::RecycleLines() {
   auto Largest = std::max_element(FLines.begin(), FLines.end(),
                                   [](const auto& A, const auto& B) { return A.capacity() < B.capacity(); });
-  if (Largest != FLines.end() && Largest->capacity() > FMachinery->Spare.capacity()) FMachinery->Spare = std::move(*Largest);
+  if (Largest != FLines.end() && Largest->capacity() > FMachinery->Spare.capacity())
+    FMachinery->Spare = std::move(*Largest);
   FLines.clear();
 }
 

@@ -242,8 +242,7 @@ class QUORVEL_API TQuorvelTS3 {
   /// "serveredit" with Keys[i]=Values[i] through EditProperties. Throws
   /// EInvalidCommand for fewer values than keys or a bad key (nothing sent),
   /// TTS3Error on an error reply.
-  virtual void ServerEditProperties(const std::vector<std::u16string>& Keys,
-                                    const std::vector<std::u16string>& Values);
+  virtual void ServerEditProperties(const std::vector<std::u16string>& Keys, const std::vector<std::u16string>& Values);
 
   // Server groups and their permissions.
   /// "servergrouplist": every server group. Throws TTS3Error on an error reply.
@@ -487,8 +486,8 @@ class QUORVEL_API TQuorvelTS3 {
   /// switch; all other arrays are left as passed.
   /// Throws TTS3Error on an error reply (Response untouched) and EConvertError
   /// for a server group id that is not a 32-bit integer.
-  virtual void ClientList(bool UID, bool Away, bool Voice, bool Times, bool Groups, bool Info, bool Icon,
-                          bool Country, bool IP, bool Badges, TClientListResponse& Response);
+  virtual void ClientList(bool UID, bool Away, bool Voice, bool Times, bool Groups, bool Info, bool Icon, bool Country,
+                          bool IP, bool Badges, TClientListResponse& Response);
 
   // Online clients and the client database.
   /// "clientinfo clid=...": everything about one online client. Throws TTS3Error
@@ -506,8 +505,7 @@ class QUORVEL_API TQuorvelTS3 {
                                     const std::vector<std::u16string>& Values);
   /// "clientdblist start=... duration=..." (" -count" when WithCount): one page of
   /// the client database; count is read whatever WithCount says. Throws TTS3Error.
-  virtual void ClientDBList(std::int64_t Start, std::int64_t Duration, bool WithCount,
-                            TClientDBListResponse& Response);
+  virtual void ClientDBList(std::int64_t Start, std::int64_t Duration, bool WithCount, TClientDBListResponse& Response);
   /// "clientdbinfo cldbid=...": one stored client. Throws TTS3Error.
   virtual void ClientDBInfo(std::int64_t ClientDBID, TClientDBInfoResponse& Response);
   /// "clientdbfind pattern=..." (" -uid" when ByUid: Pattern is a unique
@@ -724,8 +722,7 @@ class QUORVEL_API TQuorvelTS3 {
                             TFtInitUploadResponse& Response);
   /// FtInitUpload with an empty channel password.
   virtual void FtInitUploadNoPassword(std::uint16_t ClientFtfId, const std::u16string& Name, std::int64_t Cid,
-                                      std::int64_t Size, bool Overwrite, bool Resume,
-                                      TFtInitUploadResponse& Response);
+                                      std::int64_t Size, bool Overwrite, bool Resume, TFtInitUploadResponse& Response);
   /// "ftinitdownload clientftfid=... name=... cid=... cpw=... seekpos=...":
   /// prepares a download of Name from SeekPos on. Throws TTS3Error, TTS3FtInitError.
   virtual void FtInitDownload(std::uint16_t ClientFtfId, const std::u16string& Name, std::int64_t Cid,
@@ -740,8 +737,7 @@ class QUORVEL_API TQuorvelTS3 {
   virtual void FtGetFileList(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& Path,
                              TFtGetFileListResponse& Response);
   /// FtGetFileList with an empty channel password.
-  virtual void FtGetFileListNoPassword(std::int64_t Cid, const std::u16string& Path,
-                                       TFtGetFileListResponse& Response);
+  virtual void FtGetFileListNoPassword(std::int64_t Cid, const std::u16string& Path, TFtGetFileListResponse& Response);
   /// "ftgetfileinfo cid=... cpw=... name=...|cid=...": one file per element of
   /// Cids, with the password and name of the same index. Throws EInvalidCommand,
   /// before anything is sent, for fewer passwords or names than ids; TTS3Error.
@@ -749,8 +745,7 @@ class QUORVEL_API TQuorvelTS3 {
                                   const std::vector<std::u16string>& Names, TFtGetFileInfoResponse& Response);
   /// FtGetFileInfoMulti with an empty password for every id.
   virtual void FtGetFileInfoMultiNoPassword(const std::vector<std::int64_t>& Cids,
-                                            const std::vector<std::u16string>& Names,
-                                            TFtGetFileInfoResponse& Response);
+                                            const std::vector<std::u16string>& Names, TFtGetFileInfoResponse& Response);
   /// "ftgetfileinfo cid=... cpw=... name=...|cid=... cpw=... name=...": several
   /// files of one channel, each an item with the channel and its password.
   /// Throws TTS3Error.
@@ -763,8 +758,7 @@ class QUORVEL_API TQuorvelTS3 {
   virtual void FtGetFileInfo(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& Name,
                              TFtGetFileInfoResponse& Response);
   /// One file: FtGetFileInfoMulti with one item and an empty password.
-  virtual void FtGetFileInfoNoPassword(std::int64_t Cid, const std::u16string& Name,
-                                       TFtGetFileInfoResponse& Response);
+  virtual void FtGetFileInfoNoPassword(std::int64_t Cid, const std::u16string& Name, TFtGetFileInfoResponse& Response);
   /// "ftstop serverftfid=... delete=...": stops a running transfer, with Delete
   /// also its incomplete file. Throws TTS3Error.
   virtual void FtStop(std::int64_t ServerFtfId, bool Delete);

@@ -29,7 +29,9 @@ struct TValueReader;
 
 template <>
 struct TValueReader<std::u16string> {
-  static std::u16string Read(TQuorvelTS3& C, std::u16string_view K, std::u16string_view L) { return C.ReadString(K, L); }
+  static std::u16string Read(TQuorvelTS3& C, std::u16string_view K, std::u16string_view L) {
+    return C.ReadString(K, L);
+  }
   static std::u16string ReadData(TQuorvelTS3& C, std::u16string_view K) { return C.ReadDataString(K); }
 };
 
@@ -55,16 +57,22 @@ struct TValueReader<double> {
 template <class T>
 struct TNarrowedReader {
   static T From(std::int64_t V) {
-    if constexpr (std::is_same_v<T, bool>) return V == 1;
-    else return static_cast<T>(V);
+    if constexpr (std::is_same_v<T, bool>)
+      return V == 1;
+    else
+      return static_cast<T>(V);
   }
   static T Read(TQuorvelTS3& C, std::u16string_view K, std::u16string_view L) { return From(C.ReadInt64(K, L)); }
   static T ReadData(TQuorvelTS3& C, std::u16string_view K) { return From(C.ReadDataInt64(K)); }
 };
-template <> struct TValueReader<bool> : TNarrowedReader<bool> {};
-template <> struct TValueReader<std::uint8_t> : TNarrowedReader<std::uint8_t> {};
-template <> struct TValueReader<std::uint16_t> : TNarrowedReader<std::uint16_t> {};
-template <> struct TValueReader<std::int32_t> : TNarrowedReader<std::int32_t> {};
+template <>
+struct TValueReader<bool> : TNarrowedReader<bool> {};
+template <>
+struct TValueReader<std::uint8_t> : TNarrowedReader<std::uint8_t> {};
+template <>
+struct TValueReader<std::uint16_t> : TNarrowedReader<std::uint16_t> {};
+template <>
+struct TValueReader<std::int32_t> : TNarrowedReader<std::int32_t> {};
 
 // Short fixed texts keep their first N characters.
 template <std::size_t N>
@@ -105,11 +113,10 @@ inline constexpr bool kIsFlagInText<TFlagInText<Member>> = true;
 // One plain field of a single-entry record.
 template <class Record>
 struct TField {
-  using Target =
-      std::variant<std::u16string Record::*, std::int64_t Record::*, std::uint64_t Record::*, double Record::*,
-                   bool Record::*, std::uint8_t Record::*, std::uint16_t Record::*, std::int32_t Record::*,
-                   TFixedText<2> Record::*, TFixedText<40> Record::*, std::vector<std::int64_t> Record::*,
-                   TFlagInText<std::uint8_t Record::*>>;
+  using Target = std::variant<std::u16string Record::*, std::int64_t Record::*, std::uint64_t Record::*,
+                              double Record::*, bool Record::*, std::uint8_t Record::*, std::uint16_t Record::*,
+                              std::int32_t Record::*, TFixedText<2> Record::*, TFixedText<40> Record::*,
+                              std::vector<std::int64_t> Record::*, TFlagInText<std::uint8_t Record::*>>;
   using RecordType = Record;
   std::u16string Key;
   Target Member;
@@ -120,10 +127,9 @@ struct TField {
 template <class Record>
 struct TColumn {
   using Target = std::variant<
-      std::vector<std::u16string> Record::*, std::vector<std::int64_t> Record::*,
-      std::vector<std::uint64_t> Record::*, std::vector<double> Record::*, std::vector<bool> Record::*,
-      std::vector<std::uint8_t> Record::*, std::vector<std::uint16_t> Record::*,
-      std::vector<std::int32_t> Record::*, std::vector<TFixedText<2>> Record::*,
+      std::vector<std::u16string> Record::*, std::vector<std::int64_t> Record::*, std::vector<std::uint64_t> Record::*,
+      std::vector<double> Record::*, std::vector<bool> Record::*, std::vector<std::uint8_t> Record::*,
+      std::vector<std::uint16_t> Record::*, std::vector<std::int32_t> Record::*, std::vector<TFixedText<2>> Record::*,
       std::vector<TFixedText<40>> Record::*, std::vector<std::vector<std::int64_t>> Record::*,
       TFlagInText<std::vector<std::uint8_t> Record::*>>;
   using RecordType = Record;
@@ -137,8 +143,10 @@ struct TColumn {
 // The record member a table row names, plain or inside a TFlagInText.
 template <class Record, class Member>
 auto& MemberOf(Record& R, Member M) {
-  if constexpr (kIsFlagInText<Member>) return R.*(M.Target);
-  else return R.*M;
+  if constexpr (kIsFlagInText<Member>)
+    return R.*(M.Target);
+  else
+    return R.*M;
 }
 
 // The record a table of TField or TColumn rows (an array, a vector or a span)
@@ -150,7 +158,7 @@ using TTableRecord = typename std::ranges::range_value_t<Rows>::RecordType;
 // order of the table. A value that cannot be read (EConvertError) leaves the
 // caller's record as it was.
 template <class Rows, class Record = TTableRecord<Rows>>
-  requires std::same_as<std::ranges::range_value_t<Rows>, TField<Record>>
+requires std::same_as<std::ranges::range_value_t<Rows>, TField<Record>>
 void ReadFields(TQuorvelTS3& Client, std::type_identity_t<Record>& Response, const Rows& Table) {
   Record Read(Response);
   for (const TField<Record>& Field : Table) {
@@ -172,7 +180,7 @@ void ReadFields(TQuorvelTS3& Client, std::type_identity_t<Record>& Response, con
 // each from entry i. Columns of groups not asked for are left untouched, and a
 // value that cannot be read (EConvertError) leaves the caller's record as it was.
 template <class Rows, class Record = TTableRecord<Rows>>
-  requires std::same_as<std::ranges::range_value_t<Rows>, TColumn<Record>>
+requires std::same_as<std::ranges::range_value_t<Rows>, TColumn<Record>>
 void ReadColumns(TQuorvelTS3& Client, const std::vector<std::u16string_view>& Entries,
                  std::type_identity_t<Record>& Response, const Rows& Table, unsigned Groups = 0) {
   Record Read;

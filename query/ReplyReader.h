@@ -88,14 +88,14 @@ class TReplyReader {
   void Queue(std::u16string Line, std::size_t Bytes);
 
   Decoder decode_;
-  std::string bytes_;                // fed bytes not yet taken as part of a reply
-  std::deque<std::size_t> ends_;     // where each complete reply in bytes_ ends
-  std::size_t replyStart_ = 0;       // where the reply in progress begins in bytes_
-  std::size_t lineStart_ = 0;        // where its current line begins
-  std::size_t scanned_ = 0;          // bytes_ before this hold no line end not yet seen
-  bool errorLineSeen_ = false;       // the reply in progress holds its error line
+  std::string bytes_;             // fed bytes not yet taken as part of a reply
+  std::deque<std::size_t> ends_;  // where each complete reply in bytes_ ends
+  std::size_t replyStart_ = 0;    // where the reply in progress begins in bytes_
+  std::size_t lineStart_ = 0;     // where its current line begins
+  std::size_t scanned_ = 0;       // bytes_ before this hold no line end not yet seen
+  bool errorLineSeen_ = false;    // the reply in progress holds its error line
   std::size_t growthBound_ = 0;
-  bool skipping_ = false;             // the line in progress is a notification being dropped
+  bool skipping_ = false;  // the line in progress is a notification being dropped
 
   struct TQueued {
     std::u16string Line;

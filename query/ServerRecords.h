@@ -578,18 +578,18 @@ struct TServerInfoCommandBlockResponse {
 QUORVEL_NAMES_END
 
 namespace quorvel {
-using quorvel_api::TVersionResponse;
-using quorvel_api::TWhoAmIResponse;
+using quorvel_api::TBindingListResponse;
 using quorvel_api::THostInfoResponse;
 using quorvel_api::TInstanceInfoResponse;
-using quorvel_api::TBindingListResponse;
-using quorvel_api::TServerListResponse;
-using quorvel_api::TServerIDGetByPortResponse;
-using quorvel_api::TServerTempPasswordListResponse;
 using quorvel_api::TServerCreateResponse;
-using quorvel_api::TServerRequestConnectionInfoResponse;
-using quorvel_api::TServerInfoResponse;
-using quorvel_api::TServerInfoKickBanResponse;
-using quorvel_api::TServerInfoCommandStopResponse;
+using quorvel_api::TServerIDGetByPortResponse;
 using quorvel_api::TServerInfoCommandBlockResponse;
+using quorvel_api::TServerInfoCommandStopResponse;
+using quorvel_api::TServerInfoKickBanResponse;
+using quorvel_api::TServerInfoResponse;
+using quorvel_api::TServerListResponse;
+using quorvel_api::TServerRequestConnectionInfoResponse;
+using quorvel_api::TServerTempPasswordListResponse;
+using quorvel_api::TVersionResponse;
+using quorvel_api::TWhoAmIResponse;
 }  // namespace quorvel

@@ -189,18 +189,18 @@ struct TLogView301Response {
 QUORVEL_NAMES_END
 
 namespace quorvel {
-using quorvel_api::TPrivelegeKeyListResponse;
-using quorvel_api::TPrivilegeKeyAddResponse;
-using quorvel_api::TMessageListResponse;
-using quorvel_api::TMessageGetResponse;
-using quorvel_api::TComplainListResponse;
 using quorvel_api::TBanClientResponse;
 using quorvel_api::TBanListResponse;
-using quorvel_api::TFtInitUploadResponse;
-using quorvel_api::TFtInitDownloadResponse;
-using quorvel_api::TFtListResponse;
-using quorvel_api::TFtGetFileListResponse;
+using quorvel_api::TComplainListResponse;
 using quorvel_api::TFtGetFileInfoResponse;
-using quorvel_api::TLogViewResponse;
+using quorvel_api::TFtGetFileListResponse;
+using quorvel_api::TFtInitDownloadResponse;
+using quorvel_api::TFtInitUploadResponse;
+using quorvel_api::TFtListResponse;
 using quorvel_api::TLogView301Response;
+using quorvel_api::TLogViewResponse;
+using quorvel_api::TMessageGetResponse;
+using quorvel_api::TMessageListResponse;
+using quorvel_api::TPrivelegeKeyListResponse;
+using quorvel_api::TPrivilegeKeyAddResponse;
 }  // namespace quorvel

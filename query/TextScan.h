@@ -89,8 +89,8 @@ inline std::size_t FindEither(const char16_t* Text, std::size_t From, std::size_
 // Text[Start + Gap] == Second, or npos-like Last + 1 when there is none. Text
 // must hold at least Last + Gap + 1 characters. Several places are tried per step,
 // so a key is looked for at many item starts at once.
-inline std::size_t FindPair(const char16_t* Text, std::size_t From, std::size_t Last, char16_t First,
-                            std::size_t Gap, char16_t Second) {
+inline std::size_t FindPair(const char16_t* Text, std::size_t From, std::size_t Last, char16_t First, std::size_t Gap,
+                            char16_t Second) {
   std::size_t I = From;
 #ifdef QUORVEL_SSE2
   const __m128i WantedFirst = _mm_set1_epi16(static_cast<short>(First));

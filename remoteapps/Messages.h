@@ -14,7 +14,8 @@ inline constexpr std::u16string_view kNotJson =
 inline constexpr std::u16string_view kTooDeep =
     u"Eine Nachricht des TeamSpeak Clients ist tiefer verschachtelt als erlaubt.";
 inline constexpr std::u16string_view kNotUtf8 = u"Eine Nachricht des TeamSpeak Clients ist kein gültiger UTF-8-Text.";
-inline constexpr std::u16string_view kNoType = u"Eine Nachricht des TeamSpeak Clients ist kein JSON-Objekt mit einem Typ.";
+inline constexpr std::u16string_view kNoType =
+    u"Eine Nachricht des TeamSpeak Clients ist kein JSON-Objekt mit einem Typ.";
 // %s: the field's path, such as connections[0].clientInfos[2].id.
 inline constexpr std::u16string_view kBadField =
     u"Das Feld %s in einer Nachricht des TeamSpeak Clients hat nicht die erwartete Form.";

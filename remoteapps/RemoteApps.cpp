@@ -91,14 +91,15 @@ struct TRemoteApps::TImpl {
   void Connect(std::uint16_t PortNumber) {
     bool Done = false;
     beast::error_code Error;
-    beast::get_lowest_layer(Socket).async_connect(
-        asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), PortNumber), [&](const beast::error_code& E) {
-          Error = E;
-          Done = true;
-        });
+    beast::get_lowest_layer(Socket).async_connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), PortNumber),
+                                                  [&](const beast::error_code& E) {
+                                                    Error = E;
+                                                    Done = true;
+                                                  });
     if (!RunUntil(Done, Clock::now() + Timeout)) {
       Abort();
-      throw EConnectError(Format(platform::messages::kConnectFailed, {kHost, Port, platform::messages::kConnectTimeout}));
+      throw EConnectError(
+          Format(platform::messages::kConnectFailed, {kHost, Port, platform::messages::kConnectTimeout}));
     }
     if (Error) throw EConnectError(Format(platform::messages::kConnectFailed, {kHost, Port, ErrorDetail(Error)}));
   }
@@ -115,7 +116,8 @@ struct TRemoteApps::TImpl {
                            });
     if (!RunUntil(Done, Clock::now() + Timeout)) {
       Abort();
-      throw ERemoteAppsError(Format(msg::kNoWebSocket, {kHost, Port, Format(msg::kNoUpgradeReply, {SecondsText(Timeout)})}));
+      throw ERemoteAppsError(
+          Format(msg::kNoWebSocket, {kHost, Port, Format(msg::kNoUpgradeReply, {SecondsText(Timeout)})}));
     }
     if (Error) {
       Abort();

@@ -1,12 +1,12 @@
 // The example program examples/bot_events.cpp, run against the fake query server.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 
 #include "tests/FakeQueryServer.h"
@@ -54,7 +54,8 @@ TEST(BotEventsExampleTest, SurvivesAServerRestart) {
   }
   Server.Expect("quit", "");
   ::setenv("QUORVEL_QUERY_PASSWORD", "pw", 1);
-  auto Run = std::async(std::launch::async, [&] { return RunExample("127.0.0.1 " + std::to_string(Server.Port()) + " bot 2"); });
+  auto Run = std::async(std::launch::async,
+                        [&] { return RunExample("127.0.0.1 " + std::to_string(Server.Port()) + " bot 2"); });
   // The last reply of the first session has gone out a moment after its line came.
   ASSERT_TRUE(Server.WaitForLines(3));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -21,8 +21,17 @@ const std::string kInvalidChannel = "error id=768 msg=invalid\\schannelID";
 INSTANTIATE_TEST_SUITE_P(
     ChannelCommands, LineTest,
     ::testing::Values(
-        LineCase{"InfoById", [](TQuorvelTS3& C) { TChannelInfoResponse R; C.ChannelInfo(12, R); }, "channelinfo cid=12"},
-        LineCase{"FindEscapesThePattern", [](TQuorvelTS3& C) { TChannelFindResponse R; C.ChannelFind(u"Lob by", R); },
+        LineCase{"InfoById",
+                 [](TQuorvelTS3& C) {
+                   TChannelInfoResponse R;
+                   C.ChannelInfo(12, R);
+                 },
+                 "channelinfo cid=12"},
+        LineCase{"FindEscapesThePattern",
+                 [](TQuorvelTS3& C) {
+                   TChannelFindResponse R;
+                   C.ChannelFind(u"Lob by", R);
+                 },
                  "channelfind pattern=Lob\\sby"},
         LineCase{"MoveOrderZeroIsLeftOut", [](TQuorvelTS3& C) { C.ChannelMove(5, 2, 0); }, "channelmove cid=5 cpid=2"},
         LineCase{"MoveNegativeOrderIsLeftOut", [](TQuorvelTS3& C) { C.ChannelMove(5, 2, -1); },
@@ -119,23 +128,62 @@ TEST_P(ChannelListTest, SizesTheAlwaysArraysAndThoseOfTheOptions) {
   EXPECT_THAT(R.channel_needed_subscribe_power, ElementsAre(0, 30));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, ChannelListTest,
-    ::testing::Values(
-        ListCase{"None", false, false, false, false, false, false, "channellist",
-                 {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
-        ListCase{"TopicAndSecondsEmpty", true, false, false, false, false, true, "channellist -topic -secondsempty",
-                 {1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1}},
-        ListCase{"Flags", false, true, false, false, false, false, "channellist -flags",
-                 {1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
-        ListCase{"Voice", false, false, true, false, false, false, "channellist -voice",
-                 {1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1}},
-        ListCase{"LimitsAndIcon", false, false, false, true, true, false, "channellist -limits -icon",
-                 {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1}},
-        ListCase{"All", true, true, true, true, true, true,
-                 "channellist -topic -flags -voice -limits -icon -secondsempty",
-                 {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}),
-    [](const auto& Info) { return Info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Options, ChannelListTest,
+                         ::testing::Values(ListCase{"None",
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    "channellist",
+                                                    {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
+                                           ListCase{"TopicAndSecondsEmpty",
+                                                    true,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    "channellist -topic -secondsempty",
+                                                    {1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1}},
+                                           ListCase{"Flags",
+                                                    false,
+                                                    true,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    "channellist -flags",
+                                                    {1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
+                                           ListCase{"Voice",
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    "channellist -voice",
+                                                    {1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1}},
+                                           ListCase{"LimitsAndIcon",
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    true,
+                                                    false,
+                                                    "channellist -limits -icon",
+                                                    {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1}},
+                                           ListCase{"All",
+                                                    true,
+                                                    true,
+                                                    true,
+                                                    true,
+                                                    true,
+                                                    true,
+                                                    "channellist -topic -flags -voice -limits -icon -secondsempty",
+                                                    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}),
+                         [](const auto& Info) { return Info.param.Name; });
 
 TEST_F(ChannelCommandsTest, ChannelListReadsEveryOptionalArray) {
   Server.Expect("channellist -topic -flags -voice -limits -icon -secondsempty", kChannelListReply);
@@ -246,13 +294,15 @@ TEST_F(ChannelCommandsTest, ChannelCreatePropertiesDeliversTheNewId) {
 }
 
 TEST_F(ChannelCommandsTest, AFailedCreateDeliversNoId) {
-  Server.Expect("channelcreate channel_name=Room", Reply({"error id=771 msg=channel\\sname\\sis\\salready\\sin\\suse"}));
+  Server.Expect("channelcreate channel_name=Room",
+                Reply({"error id=771 msg=channel\\sname\\sis\\salready\\sin\\suse"}));
   std::int64_t Cid = 99;
   EXPECT_THAT([&] { Client->ChannelCreateProperties(u"Room", {}, {}, Cid); },
               ThrowsMessage<TTS3Error>(HasSubstr("channel name is already in use")));
   EXPECT_EQ(Cid, 99);
   // The short forms fail the same way.
-  Server.Expect("channelcreate channel_name=Room", Reply({"error id=771 msg=channel\\sname\\sis\\salready\\sin\\suse"}));
+  Server.Expect("channelcreate channel_name=Room",
+                Reply({"error id=771 msg=channel\\sname\\sis\\salready\\sin\\suse"}));
   EXPECT_THROW(Client->ChannelCreate(u"Room"), TTS3Error);
 }
 
@@ -264,7 +314,8 @@ struct RefusedCase {
 
 TEST_F(ChannelCommandsTest, ChannelCreatePropertiesRefusesBadPairsBeforeSending) {
   for (const RefusedCase& Case : {
-           RefusedCase{"TooFewValues", {u"channel_topic", u"channel_maxclients"}, {u"t"}, "2 Schlüssel, aber nur 1 Werte"},
+           RefusedCase{
+               "TooFewValues", {u"channel_topic", u"channel_maxclients"}, {u"t"}, "2 Schlüssel, aber nur 1 Werte"},
            RefusedCase{"KeyWithABlank", {u"channel_topic x=1"}, {u"t"}, "ungültig"},
            RefusedCase{"KeyWithABar", {u"a|b"}, {u"t"}, "ungültig"},
            RefusedCase{"KeyWithALineBreak", {u"a\nquit"}, {u"t"}, "ungültig"},
@@ -287,24 +338,25 @@ TEST_P(ChannelRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange();
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ChannelRecordErrorTest,
-    ::testing::Values(
-        LineCase{"ChannelList",
-                 Untouched(Filled<TChannelListResponse>([](auto& R) {
-                             R.cid = {4};
-                             R.channel_topic = {u"old"};
-                           }),
-                           [](TQuorvelTS3& C, TChannelListResponse& R) {
-                             C.ChannelList(true, false, false, false, false, false, R);
-                           }),
-                 "channellist -topic", Reply({kInvalidChannel})},
-        LineCase{"ChannelInfo",
-                 Untouched(Filled<TChannelInfoResponse>([](auto& R) { R.channel_name = u"old"; }),
-                           [](TQuorvelTS3& C, TChannelInfoResponse& R) { C.ChannelInfo(4, R); }, "invalid channelID"),
-                 "channelinfo cid=4", Reply({kInvalidChannel})},
-        LineCase{"ChannelFind",
-                 Untouched(Filled<TChannelFindResponse>([](auto& R) { R.cid = {4}; }),
-                           [](TQuorvelTS3& C, TChannelFindResponse& R) { C.ChannelFind(u"x", R); }),
-                 "channelfind pattern=x", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"})}),
+    ::testing::Values(LineCase{"ChannelList",
+                               Untouched(Filled<TChannelListResponse>([](auto& R) {
+                                           R.cid = {4};
+                                           R.channel_topic = {u"old"};
+                                         }),
+                                         [](TQuorvelTS3& C, TChannelListResponse& R) {
+                                           C.ChannelList(true, false, false, false, false, false, R);
+                                         }),
+                               "channellist -topic", Reply({kInvalidChannel})},
+                      LineCase{"ChannelInfo",
+                               Untouched(
+                                   Filled<TChannelInfoResponse>([](auto& R) { R.channel_name = u"old"; }),
+                                   [](TQuorvelTS3& C, TChannelInfoResponse& R) { C.ChannelInfo(4, R); },
+                                   "invalid channelID"),
+                               "channelinfo cid=4", Reply({kInvalidChannel})},
+                      LineCase{"ChannelFind",
+                               Untouched(Filled<TChannelFindResponse>([](auto& R) { R.cid = {4}; }),
+                                         [](TQuorvelTS3& C, TChannelFindResponse& R) { C.ChannelFind(u"x", R); }),
+                               "channelfind pattern=x", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"})}),
     [](const auto& Info) { return Info.param.Name; });
 
 TEST_F(ChannelCommandsTest, AnIgnoredEmptyResultGivesEmptyArrays) {

@@ -105,17 +105,18 @@ TEST_P(ChannelGroupRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchan
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ChannelGroupRecordErrorTest,
-    ::testing::Values(
-        LineCase{"ChannelGroupList",
-                 Untouched(Filled<TChannelGroupListResponse>([](auto& R) { R.cgid = {4}; }),
-                           &TQuorvelTS3::ChannelGroupList),
-                 "channelgrouplist", kNoSuchGroup},
-        LineCase{"ChannelGroupClientList",
-                 Untouched(Filled<TChannelGroupClientListResponse>([](auto& R) { R.cid = {1, 2}; }),
-                           [](TQuorvelTS3& C, TChannelGroupClientListResponse& R) {
-                             C.ChannelGroupClientList(-1, -1, 99, R);
-                           }),
-                 "channelgroupclientlist cgid=99", kNoSuchGroup}),
+    ::testing::Values(LineCase{"ChannelGroupList",
+                               Untouched(Filled<TChannelGroupListResponse>([](auto& R) { R.cgid = {4}; }),
+                                         &TQuorvelTS3::ChannelGroupList),
+                               "channelgrouplist", kNoSuchGroup},
+                      LineCase{"ChannelGroupClientList",
+                               Untouched(Filled<TChannelGroupClientListResponse>([](auto& R) {
+                                           R.cid = {1, 2};
+                                         }),
+                                         [](TQuorvelTS3& C, TChannelGroupClientListResponse& R) {
+                                           C.ChannelGroupClientList(-1, -1, 99, R);
+                                         }),
+                               "channelgroupclientlist cgid=99", kNoSuchGroup}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- The filter forms go through the virtual table ----

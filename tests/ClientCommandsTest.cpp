@@ -22,8 +22,17 @@ const std::string kInvalidClient = "error id=512 msg=invalid\\sclientID";
 INSTANTIATE_TEST_SUITE_P(
     ClientCommands, LineTest,
     ::testing::Values(
-        LineCase{"Info", [](TQuorvelTS3& C) { TClientInfoResponse R; C.ClientInfo(31, R); }, "clientinfo clid=31"},
-        LineCase{"FindEscapesThePattern", [](TQuorvelTS3& C) { TClientFindResponse R; C.ClientFind(u"Al ice", R); },
+        LineCase{"Info",
+                 [](TQuorvelTS3& C) {
+                   TClientInfoResponse R;
+                   C.ClientInfo(31, R);
+                 },
+                 "clientinfo clid=31"},
+        LineCase{"FindEscapesThePattern",
+                 [](TQuorvelTS3& C) {
+                   TClientFindResponse R;
+                   C.ClientFind(u"Al ice", R);
+                 },
                  "clientfind pattern=Al\\sice"},
         LineCase{"Edit", [](TQuorvelTS3& C) { C.ClientEdit(3, u"client_description", u"a b"); },
                  "clientedit clid=3 client_description=a\\sb"},
@@ -39,19 +48,25 @@ INSTANTIATE_TEST_SUITE_P(
                    C.ClientUpdateProperties({u"client_nickname", u"client_away"}, {u"Bot", u"1", u"surplus"});
                  },
                  "clientupdate client_nickname=Bot client_away=1"},
-        LineCase{"MoveWithoutPassword", [](TQuorvelTS3& C) { C.ClientMove(std::vector<std::int64_t>{3, 7}, 5, u""); },
+        LineCase{"MoveWithoutPassword",
+                 [](TQuorvelTS3& C) {
+                   C.ClientMove(std::vector<std::int64_t>{3, 7}, 5, u"");
+                 },
                  "clientmove cid=5 clid=3|clid=7"},
         LineCase{"MoveWithPassword",
-                 [](TQuorvelTS3& C) { C.ClientMove(std::vector<std::int64_t>{3, 7}, 5, u"pw 1"); },
+                 [](TQuorvelTS3& C) {
+                   C.ClientMove(std::vector<std::int64_t>{3, 7}, 5, u"pw 1");
+                 },
                  "clientmove cid=5 cpw=pw\\s1 clid=3|clid=7"},
         LineCase{"MoveOneClient", [](TQuorvelTS3& C) { C.ClientMove(3, 5, u""); }, "clientmove cid=5 clid=3"},
         LineCase{"MoveNoClients", [](TQuorvelTS3& C) { C.ClientMove(std::vector<std::int64_t>{}, 5, u""); },
                  "clientmove cid=5 "},
         LineCase{"KickWithoutMessage",
-                 [](TQuorvelTS3& C) { C.ClientKick(std::vector<std::int64_t>{3, 7}, 5, u""); },
+                 [](TQuorvelTS3& C) {
+                   C.ClientKick(std::vector<std::int64_t>{3, 7}, 5, u"");
+                 },
                  "clientkick reasonid=5 clid=3|clid=7"},
-        LineCase{"KickWithMessage",
-                 [](TQuorvelTS3& C) { C.ClientKick(std::vector<std::int64_t>{3}, 4, u"go away"); },
+        LineCase{"KickWithMessage", [](TQuorvelTS3& C) { C.ClientKick(std::vector<std::int64_t>{3}, 4, u"go away"); },
                  "clientkick reasonid=4 reasonmsg=go\\saway clid=3"},
         LineCase{"KickOneClientReasonIsANumber", [](TQuorvelTS3& C) { C.ClientKick(9, 255, u""); },
                  "clientkick reasonid=255 clid=9"},
@@ -121,15 +136,16 @@ TEST_F(ClientCommandsTest, ClientInfoReadsACapturedReply) {
 }
 
 TEST_F(ClientCommandsTest, ClientInfoReadsTheConnectionKeysOfAServerQueryReply) {
-  Server.Expect("clientinfo clid=2",
-                Reply({"cid=1 client_nickname=Bob connection_filetransfer_bandwidth_sent=1 "
-                       "connection_filetransfer_bandwidth_received=2 connection_packets_sent_total=3 "
-                       "connection_bytes_sent_total=4 connection_packets_received_total=5 "
-                       "connection_bytes_received_total=6 connection_bandwidth_sent_last_second_total=7 "
-                       "connection_bandwidth_sent_last_minute_total=8 connection_bandwidth_received_last_second_total=9 "
-                       "connection_bandwidth_received_last_minute_total=10 connection_connected_time=11 "
-                       "connection_client_ip=2001:db8::1",
-                       "error id=0 msg=ok"}));
+  Server.Expect(
+      "clientinfo clid=2",
+      Reply({"cid=1 client_nickname=Bob connection_filetransfer_bandwidth_sent=1 "
+             "connection_filetransfer_bandwidth_received=2 connection_packets_sent_total=3 "
+             "connection_bytes_sent_total=4 connection_packets_received_total=5 "
+             "connection_bytes_received_total=6 connection_bandwidth_sent_last_second_total=7 "
+             "connection_bandwidth_sent_last_minute_total=8 connection_bandwidth_received_last_second_total=9 "
+             "connection_bandwidth_received_last_minute_total=10 connection_connected_time=11 "
+             "connection_client_ip=2001:db8::1",
+             "error id=0 msg=ok"}));
   TClientInfoResponse R;
   Client->ClientInfo(2, R);
   EXPECT_EQ(R.client_nickname, u"Bob");
@@ -174,20 +190,27 @@ const std::string k45 = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS";
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ClientInfoFormTest,
-    ::testing::Values(
-        FormCase{"NothingGiven", "", 0, u"", u"", {}},
-        FormCase{"OverwolfWithBadges", "client_badges=overwolf=1:badges=c9e97536-5a2d-4c8e-a135-af404587a472,94ec66de",
-                 1, u"", u"", {}},
-        FormCase{"NoOverwolfWithBadges", "client_badges=overwolf=0:badges=c9e97536", 0, u"", u"", {}},
-        FormCase{"OverwolfAlone", "client_badges=overwolf=1", 1, u"", u"", {}},
-        FormCase{"OverwolfTwo", "client_badges=overwolf=2", 0, u"", u"", {}},
-        FormCase{"BadgesWithoutOverwolf", "client_badges=badges=c9e97536", 0, u"", u"", {}},
-        FormCase{"CountryOfThreeKeepsTwo", "client_country=DEU", 0, u"DE", u"", {}},
-        FormCase{"CountryOfOne", "client_country=D", 0, u"D", u"", {}},
-        FormCase{"LongHashKeepsForty", "client_base64HashClientUID=" + k45, 0, u"",
-                 u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN", {}},
-        FormCase{"TwoServerGroups", "client_servergroups=6,8", 0, u"", u"", {6, 8}},
-        FormCase{"EmptyServerGroups", "client_servergroups=", 0, u"", u"", {}}),
+    ::testing::Values(FormCase{"NothingGiven", "", 0, u"", u"", {}},
+                      FormCase{"OverwolfWithBadges",
+                               "client_badges=overwolf=1:badges=c9e97536-5a2d-4c8e-a135-af404587a472,94ec66de",
+                               1,
+                               u"",
+                               u"",
+                               {}},
+                      FormCase{"NoOverwolfWithBadges", "client_badges=overwolf=0:badges=c9e97536", 0, u"", u"", {}},
+                      FormCase{"OverwolfAlone", "client_badges=overwolf=1", 1, u"", u"", {}},
+                      FormCase{"OverwolfTwo", "client_badges=overwolf=2", 0, u"", u"", {}},
+                      FormCase{"BadgesWithoutOverwolf", "client_badges=badges=c9e97536", 0, u"", u"", {}},
+                      FormCase{"CountryOfThreeKeepsTwo", "client_country=DEU", 0, u"DE", u"", {}},
+                      FormCase{"CountryOfOne", "client_country=D", 0, u"D", u"", {}},
+                      FormCase{"LongHashKeepsForty",
+                               "client_base64HashClientUID=" + k45,
+                               0,
+                               u"",
+                               u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN",
+                               {}},
+                      FormCase{"TwoServerGroups", "client_servergroups=6,8", 0, u"", u"", {6, 8}},
+                      FormCase{"EmptyServerGroups", "client_servergroups=", 0, u"", u"", {}}),
     [](const auto& Info) { return Info.param.Name; });
 
 TEST_F(ClientCommandsTest, ClientInfoConversionFailuresLeaveTheRecordUntouched) {
@@ -227,7 +250,8 @@ TEST_P(ClientFindTest, ReadsTheFirstMatch) {
 INSTANTIATE_TEST_SUITE_P(
     Matches, ClientFindTest,
     ::testing::Values(FindCase{"One", "clid=5 client_nickname=Al\\sB", 5, u"Al B"},
-                      FindCase{"Several", "clid=5 client_nickname=Al\\sB|clid=9 client_nickname=Alice|clid=12 client_nickname=Al",
+                      FindCase{"Several",
+                               "clid=5 client_nickname=Al\\sB|clid=9 client_nickname=Alice|clid=12 client_nickname=Al",
                                5, u"Al B"},
                       FindCase{"NicknameFirst", "client_nickname=Alf clid=7|client_nickname=Al clid=8", 7, u"Alf"}),
     [](const auto& Info) { return Info.param.Name; });
@@ -249,18 +273,19 @@ TEST_P(ClientRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(); 
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ClientRecordErrorTest,
-    ::testing::Values(
-        LineCase{"ClientInfo",
-                 Untouched(Filled<TClientInfoResponse>([](auto& R) {
-                             R.client_nickname = u"old";
-                             R.client_servergroups = {1};
-                           }),
-                           [](TQuorvelTS3& C, TClientInfoResponse& R) { C.ClientInfo(9, R); }, "invalid clientID"),
-                 "clientinfo clid=9", Reply({kInvalidClient})},
-        LineCase{"ClientFind",
-                 Untouched(TClientFindResponse{4, u"old"},
-                           [](TQuorvelTS3& C, TClientFindResponse& R) { C.ClientFind(u"zz", R); }),
-                 "clientfind pattern=zz", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"})}),
+    ::testing::Values(LineCase{"ClientInfo",
+                               Untouched(
+                                   Filled<TClientInfoResponse>([](auto& R) {
+                                     R.client_nickname = u"old";
+                                     R.client_servergroups = {1};
+                                   }),
+                                   [](TQuorvelTS3& C, TClientInfoResponse& R) { C.ClientInfo(9, R); },
+                                   "invalid clientID"),
+                               "clientinfo clid=9", Reply({kInvalidClient})},
+                      LineCase{"ClientFind",
+                               Untouched(TClientFindResponse{4, u"old"},
+                                         [](TQuorvelTS3& C, TClientFindResponse& R) { C.ClientFind(u"zz", R); }),
+                               "clientfind pattern=zz", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"})}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- clientsetserverquerylogin ----
@@ -301,12 +326,12 @@ TEST_F(ClientCommandsTest, ErrorRepliesRaise) {
 
 class TMoveKickRecorder : public TQuorvelTS3 {
  public:
-  using TQuorvelTS3::TQuorvelTS3;
   using TQuorvelTS3::ClientKick;
   using TQuorvelTS3::ClientMove;
+  using TQuorvelTS3::TQuorvelTS3;
   void ClientMove(const std::vector<std::int64_t>& Clids, std::int64_t Cid, const std::u16string& Password) override {
-    Calls.push_back(u"move " + codec::Decimal(Clids.at(0)) + u" " + codec::Decimal(Cid) + u" " + Password +
-                    u" of " + codec::Decimal(std::int64_t(Clids.size())));
+    Calls.push_back(u"move " + codec::Decimal(Clids.at(0)) + u" " + codec::Decimal(Cid) + u" " + Password + u" of " +
+                    codec::Decimal(std::int64_t(Clids.size())));
   }
   void ClientKick(const std::vector<std::int64_t>& Clids, std::uint8_t ReasonID,
                   const std::u16string& ReasonMsg) override {

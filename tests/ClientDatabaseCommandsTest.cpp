@@ -25,16 +25,35 @@ const std::string kInvalidDBID = "error id=512 msg=invalid\\sclientID";
 INSTANTIATE_TEST_SUITE_P(
     ClientDatabaseCommands, LineTest,
     ::testing::Values(
-        LineCase{"ListWithCount", [](TQuorvelTS3& C) { TClientDBListResponse R; C.ClientDBList(0, 100, true, R); },
+        LineCase{"ListWithCount",
+                 [](TQuorvelTS3& C) {
+                   TClientDBListResponse R;
+                   C.ClientDBList(0, 100, true, R);
+                 },
                  "clientdblist start=0 duration=100 -count"},
         LineCase{"ListPassesNumbersUnchanged",
-                 [](TQuorvelTS3& C) { TClientDBListResponse R; C.ClientDBList(-5, 0, false, R); },
+                 [](TQuorvelTS3& C) {
+                   TClientDBListResponse R;
+                   C.ClientDBList(-5, 0, false, R);
+                 },
                  "clientdblist start=-5 duration=0"},
-        LineCase{"Info", [](TQuorvelTS3& C) { TClientDBInfoResponse R; C.ClientDBInfo(7, R); }, "clientdbinfo cldbid=7"},
-        LineCase{"FindByName", [](TQuorvelTS3& C) { TClientDBFindResponse R; C.ClientDBFind(u"abc", false, R); },
+        LineCase{"Info",
+                 [](TQuorvelTS3& C) {
+                   TClientDBInfoResponse R;
+                   C.ClientDBInfo(7, R);
+                 },
+                 "clientdbinfo cldbid=7"},
+        LineCase{"FindByName",
+                 [](TQuorvelTS3& C) {
+                   TClientDBFindResponse R;
+                   C.ClientDBFind(u"abc", false, R);
+                 },
                  "clientdbfind pattern=abc"},
         LineCase{"FindByUidSwitchAfterPattern",
-                 [](TQuorvelTS3& C) { TClientDBFindResponse R; C.ClientDBFind(u"ab/c+d=", true, R); },
+                 [](TQuorvelTS3& C) {
+                   TClientDBFindResponse R;
+                   C.ClientDBFind(u"ab/c+d=", true, R);
+                 },
                  "clientdbfind pattern=ab\\/c+d= -uid"},
         LineCase{"Edit", [](TQuorvelTS3& C) { C.ClientDBEdit(12, u"client_description", u"two words"); },
                  "clientdbedit cldbid=12 client_description=two\\swords"},
@@ -48,20 +67,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "clientdbedit cldbid=12 client_description=a\\pb client_icon_id=5"},
         LineCase{"Delete", [](TQuorvelTS3& C) { C.ClientDBDelete(12); }, "clientdbdelete cldbid=12"},
         LineCase{"GetIDsEscapesTheSlash",
-                 [](TQuorvelTS3& C) { TClientGetIDsResponse R; C.ClientGetIDs(u"dM/+Xx9hq0a=", R); },
+                 [](TQuorvelTS3& C) {
+                   TClientGetIDsResponse R;
+                   C.ClientGetIDs(u"dM/+Xx9hq0a=", R);
+                 },
                  "clientgetids cluid=dM\\/+Xx9hq0a="},
         LineCase{"GetDBIDFromUID",
-                 [](TQuorvelTS3& C) { TClientGetDBIDFromUIDResponse R; C.ClientGetDBIDFromUID(u"a/b=", R); },
+                 [](TQuorvelTS3& C) {
+                   TClientGetDBIDFromUIDResponse R;
+                   C.ClientGetDBIDFromUID(u"a/b=", R);
+                 },
                  "clientgetdbidfromuid cluid=a\\/b="},
         LineCase{"GetNameFromUID",
-                 [](TQuorvelTS3& C) { TClientGetNameResponse R; C.ClientGetNameFromUID(u"a/b=", R); },
+                 [](TQuorvelTS3& C) {
+                   TClientGetNameResponse R;
+                   C.ClientGetNameFromUID(u"a/b=", R);
+                 },
                  "clientgetnamefromuid cluid=a\\/b="},
-        LineCase{"GetNameFromDBID", [](TQuorvelTS3& C) { TClientGetNameResponse R; C.ClientGetNameFromDBID(7, R); },
+        LineCase{"GetNameFromDBID",
+                 [](TQuorvelTS3& C) {
+                   TClientGetNameResponse R;
+                   C.ClientGetNameFromDBID(7, R);
+                 },
                  "clientgetnamefromdbid cldbid=7"},
         LineCase{"CustomSearch",
-                 [](TQuorvelTS3& C) { TCustomSearchResponse R; C.CustomSearch(u"forum id", u"12%", R); },
+                 [](TQuorvelTS3& C) {
+                   TCustomSearchResponse R;
+                   C.CustomSearch(u"forum id", u"12%", R);
+                 },
                  "customsearch ident=forum\\sid pattern=12%"},
-        LineCase{"CustomInfo", [](TQuorvelTS3& C) { TCustomInfoResponse R; C.CustomInfo(7, R); },
+        LineCase{"CustomInfo",
+                 [](TQuorvelTS3& C) {
+                   TCustomInfoResponse R;
+                   C.CustomInfo(7, R);
+                 },
                  "custominfo cldbid=7"}),
     [](const auto& Info) { return Info.param.Name; });
 
@@ -93,9 +132,9 @@ TEST_F(ClientDatabaseCommandsTest, ClientDBListReadsTheCountOnceAndEveryEntry) {
 
 // The count comes once; wherever it stands in its entry, it is read whole.
 TEST_F(ClientDatabaseCommandsTest, ClientDBListReadsTheCountWhereverItStands) {
-  for (const std::string& Data : {"count=57 " + kDBListEntries + kDBListSecond,
-                                  kDBListEntries + kDBListSecond + " count=57",
-                                  kDBListEntries + " count=57" + kDBListSecond + " count=3"}) {
+  for (const std::string& Data :
+       {"count=57 " + kDBListEntries + kDBListSecond, kDBListEntries + kDBListSecond + " count=57",
+        kDBListEntries + " count=57" + kDBListSecond + " count=3"}) {
     Server.Expect("clientdblist start=0 duration=2 -count", Reply({Data, "error id=0 msg=ok"}));
     TClientDBListResponse R;
     Client->ClientDBList(0, 2, true, R);
@@ -174,18 +213,26 @@ TEST_P(ClientGetNameTest, TakesEveryFieldFromTheReply) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ClientGetNameTest,
-    ::testing::Values(
-        NameCase{"FromUid",
-                 [](TQuorvelTS3& C, TClientGetNameResponse& R) { C.ClientGetNameFromUID(u"a/b=", R); },
-                 "clientgetnamefromuid cluid=a\\/b=", "cluid=a\\/b= cldbid=42 name=Anna\\sB", {u"a/b=", 42, u"Anna B"}},
-        NameCase{"FromUidWithoutCluidInTheReply",
-                 [](TQuorvelTS3& C, TClientGetNameResponse& R) { C.ClientGetNameFromUID(u"a/b=", R); },
-                 "clientgetnamefromuid cluid=a\\/b=", "cldbid=42 name=Anna", {u"", 42, u"Anna"}},
-        NameCase{"FromDBID", [](TQuorvelTS3& C, TClientGetNameResponse& R) { C.ClientGetNameFromDBID(42, R); },
-                 "clientgetnamefromdbid cldbid=42", "cluid=a\\/b= cldbid=42 name=Anna", {u"a/b=", 42, u"Anna"}},
-        NameCase{"FromDBIDWithoutCldbidInTheReply",
-                 [](TQuorvelTS3& C, TClientGetNameResponse& R) { C.ClientGetNameFromDBID(42, R); },
-                 "clientgetnamefromdbid cldbid=42", "cluid=a\\/b= name=Anna", {u"a/b=", -1, u"Anna"}}),
+    ::testing::Values(NameCase{"FromUid",
+                               [](TQuorvelTS3& C, TClientGetNameResponse& R) { C.ClientGetNameFromUID(u"a/b=", R); },
+                               "clientgetnamefromuid cluid=a\\/b=",
+                               "cluid=a\\/b= cldbid=42 name=Anna\\sB",
+                               {u"a/b=", 42, u"Anna B"}},
+                      NameCase{"FromUidWithoutCluidInTheReply",
+                               [](TQuorvelTS3& C, TClientGetNameResponse& R) { C.ClientGetNameFromUID(u"a/b=", R); },
+                               "clientgetnamefromuid cluid=a\\/b=",
+                               "cldbid=42 name=Anna",
+                               {u"", 42, u"Anna"}},
+                      NameCase{"FromDBID",
+                               [](TQuorvelTS3& C, TClientGetNameResponse& R) { C.ClientGetNameFromDBID(42, R); },
+                               "clientgetnamefromdbid cldbid=42",
+                               "cluid=a\\/b= cldbid=42 name=Anna",
+                               {u"a/b=", 42, u"Anna"}},
+                      NameCase{"FromDBIDWithoutCldbidInTheReply",
+                               [](TQuorvelTS3& C, TClientGetNameResponse& R) { C.ClientGetNameFromDBID(42, R); },
+                               "clientgetnamefromdbid cldbid=42",
+                               "cluid=a\\/b= name=Anna",
+                               {u"a/b=", -1, u"Anna"}}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- List records ----
@@ -198,8 +245,9 @@ TEST_F(ClientDatabaseCommandsTest, ClientDBFindReadsEveryMatch) {
 }
 
 TEST_F(ClientDatabaseCommandsTest, ClientGetIDsReadsEveryConnection) {
-  Server.Expect("clientgetids cluid=a\\/b=",
-                Reply({"cluid=a\\/b= cldbid=42 name=Anna|cluid=a\\/b= cldbid=42 name=Anna\\s(2)", "error id=0 msg=ok"}));
+  Server.Expect(
+      "clientgetids cluid=a\\/b=",
+      Reply({"cluid=a\\/b= cldbid=42 name=Anna|cluid=a\\/b= cldbid=42 name=Anna\\s(2)", "error id=0 msg=ok"}));
   TClientGetIDsResponse R;
   Client->ClientGetIDs(u"a/b=", R);
   EXPECT_THAT(R.cluid, ElementsAre(u"a/b=", u"a/b="));
@@ -208,8 +256,9 @@ TEST_F(ClientDatabaseCommandsTest, ClientGetIDsReadsEveryConnection) {
 }
 
 TEST_F(ClientDatabaseCommandsTest, CustomSearchReadsEveryMatch) {
-  Server.Expect("customsearch ident=forum_id pattern=1%",
-                Reply({"cldbid=2 ident=forum_id value=12|cldbid=9 ident=forum_id value=1\\s2\\p3", "error id=0 msg=ok"}));
+  Server.Expect(
+      "customsearch ident=forum_id pattern=1%",
+      Reply({"cldbid=2 ident=forum_id value=12|cldbid=9 ident=forum_id value=1\\s2\\p3", "error id=0 msg=ok"}));
   TCustomSearchResponse R;
   Client->CustomSearch(u"forum_id", u"1%", R);
   EXPECT_THAT(R.cldbid, ElementsAre(2, 9));
@@ -257,24 +306,28 @@ TEST_P(ClientDatabaseRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exch
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ClientDatabaseRecordErrorTest,
-    ::testing::Values(
-        LineCase{"ClientDBList",
-                 Untouched(Filled<TClientDBListResponse>([](auto& R) { R.count = 3; R.cldbid = {8}; }),
-                           [](TQuorvelTS3& C, TClientDBListResponse& R) { C.ClientDBList(0, 5, true, R); },
-                           "database empty result set"),
-                 "clientdblist start=0 duration=5 -count", Reply({kEmptyResult})},
-        LineCase{"ClientDBInfo",
-                 Untouched(Filled<TClientDBInfoResponse>([](auto& R) { R.client_nickname = u"old"; }),
-                           [](TQuorvelTS3& C, TClientDBInfoResponse& R) { C.ClientDBInfo(8, R); }),
-                 "clientdbinfo cldbid=8", Reply({kInvalidDBID})},
-        LineCase{"ClientGetNameFromDBID",
-                 Untouched(TClientGetNameResponse{u"old", 1, u"old"},
-                           [](TQuorvelTS3& C, TClientGetNameResponse& R) { C.ClientGetNameFromDBID(8, R); }),
-                 "clientgetnamefromdbid cldbid=8", Reply({kInvalidDBID})},
-        LineCase{"CustomInfo",
-                 Untouched(TCustomInfoResponse{7, {u"old"}, {u"old"}},
-                           [](TQuorvelTS3& C, TCustomInfoResponse& R) { C.CustomInfo(8, R); }),
-                 "custominfo cldbid=8", Reply({kEmptyResult})}),
+    ::testing::Values(LineCase{"ClientDBList",
+                               Untouched(
+                                   Filled<TClientDBListResponse>([](auto& R) {
+                                     R.count = 3;
+                                     R.cldbid = {8};
+                                   }),
+                                   [](TQuorvelTS3& C, TClientDBListResponse& R) { C.ClientDBList(0, 5, true, R); },
+                                   "database empty result set"),
+                               "clientdblist start=0 duration=5 -count", Reply({kEmptyResult})},
+                      LineCase{"ClientDBInfo",
+                               Untouched(Filled<TClientDBInfoResponse>([](auto& R) { R.client_nickname = u"old"; }),
+                                         [](TQuorvelTS3& C, TClientDBInfoResponse& R) { C.ClientDBInfo(8, R); }),
+                               "clientdbinfo cldbid=8", Reply({kInvalidDBID})},
+                      LineCase{
+                          "ClientGetNameFromDBID",
+                          Untouched(TClientGetNameResponse{u"old", 1, u"old"},
+                                    [](TQuorvelTS3& C, TClientGetNameResponse& R) { C.ClientGetNameFromDBID(8, R); }),
+                          "clientgetnamefromdbid cldbid=8", Reply({kInvalidDBID})},
+                      LineCase{"CustomInfo",
+                               Untouched(TCustomInfoResponse{7, {u"old"}, {u"old"}},
+                                         [](TQuorvelTS3& C, TCustomInfoResponse& R) { C.CustomInfo(8, R); }),
+                               "custominfo cldbid=8", Reply({kEmptyResult})}),
     [](const auto& Info) { return Info.param.Name; });
 
 TEST_F(ClientDatabaseCommandsTest, AnErrorReplyOrTooFewValuesRaise) {

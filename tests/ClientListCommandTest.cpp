@@ -150,8 +150,8 @@ void FillIP(TClientListResponse& R) { R.connection_client_ip = {u"91.189.38.157"
 // The first client's badges text is "overwolf=0:badges=...", the second's "overwolf=1".
 void FillBadges(TClientListResponse& R) { R.client_badges = {0, 1}; }
 void FillAll(TClientListResponse& R) {
-  for (auto Fill : {FillUID, FillAway, FillVoice, FillTimes, FillGroups, FillInfo, FillIcon, FillCountry, FillIP,
-                    FillBadges})
+  for (auto Fill :
+       {FillUID, FillAway, FillVoice, FillTimes, FillGroups, FillInfo, FillIcon, FillCountry, FillIP, FillBadges})
     Fill(R);
 }
 void FillUIDAndTimes(TClientListResponse& R) {
@@ -171,21 +171,21 @@ TEST_P(ClientListSwitchTest, FillsTheArraysOfTheSwitchesAskedFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, ClientListSwitchTest,
-    ::testing::Values(
-        SwitchCase{"None", kNone, "clientlist", Base()},
-        SwitchCase{"UID", kUID, "clientlist -uid", With(FillUID)},
-        SwitchCase{"Away", kAway, "clientlist -away", With(FillAway)},
-        SwitchCase{"Voice", kVoice, "clientlist -voice", With(FillVoice)},
-        SwitchCase{"Times", kTimes, "clientlist -times", With(FillTimes)},
-        SwitchCase{"Groups", kGroups, "clientlist -groups", With(FillGroups)},
-        SwitchCase{"Info", kInfo, "clientlist -info", With(FillInfo)},
-        SwitchCase{"Icon", kIcon, "clientlist -icon", With(FillIcon)},
-        SwitchCase{"Country", kCountry, "clientlist -country", With(FillCountry)},
-        SwitchCase{"IP", kIP, "clientlist -ip", With(FillIP)},
-        SwitchCase{"Badges", kBadges, "clientlist -badges", With(FillBadges)},
-        SwitchCase{"UIDAndTimes", kUID | kTimes, "clientlist -uid -times", With(FillUIDAndTimes)},
-        SwitchCase{"All", kAll, "clientlist -uid -away -voice -times -groups -info -icon -country -ip -badges",
-                   With(FillAll)}),
+    ::testing::Values(SwitchCase{"None", kNone, "clientlist", Base()},
+                      SwitchCase{"UID", kUID, "clientlist -uid", With(FillUID)},
+                      SwitchCase{"Away", kAway, "clientlist -away", With(FillAway)},
+                      SwitchCase{"Voice", kVoice, "clientlist -voice", With(FillVoice)},
+                      SwitchCase{"Times", kTimes, "clientlist -times", With(FillTimes)},
+                      SwitchCase{"Groups", kGroups, "clientlist -groups", With(FillGroups)},
+                      SwitchCase{"Info", kInfo, "clientlist -info", With(FillInfo)},
+                      SwitchCase{"Icon", kIcon, "clientlist -icon", With(FillIcon)},
+                      SwitchCase{"Country", kCountry, "clientlist -country", With(FillCountry)},
+                      SwitchCase{"IP", kIP, "clientlist -ip", With(FillIP)},
+                      SwitchCase{"Badges", kBadges, "clientlist -badges", With(FillBadges)},
+                      SwitchCase{"UIDAndTimes", kUID | kTimes, "clientlist -uid -times", With(FillUIDAndTimes)},
+                      SwitchCase{"All", kAll,
+                                 "clientlist -uid -away -voice -times -groups -info -icon -country -ip -badges",
+                                 With(FillAll)}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- Single values: missing keys, empty lists, codes, flags, escapes ----
@@ -200,8 +200,8 @@ struct ValueCase {
 
 // The line on the wire for a set of switches.
 std::string LineFor(unsigned Switches) {
-  static const char* const kWords[] = {" -uid",    " -away", " -voice",   " -times", " -groups",
-                                       " -info",   " -icon", " -country", " -ip",    " -badges"};
+  static const char* const kWords[] = {" -uid",  " -away", " -voice",   " -times", " -groups",
+                                       " -info", " -icon", " -country", " -ip",    " -badges"};
   std::string Line = "clientlist";
   for (unsigned I = 0; I < 10; ++I)
     if (Switches & (1u << I)) Line += kWords[I];
@@ -227,7 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"NoClientsNoDataLine", kAll, kOk, {}},
         ValueCase{"NoClientsEmptyDataLine", kNone, Reply({"", kOkLine}), {}},
         // Every key missing: the readers' sentinels.
-        ValueCase{"MissingKeys", kAll, Reply({"clid=7", kOkLine}),
+        ValueCase{"MissingKeys",
+                  kAll,
+                  Reply({"clid=7", kOkLine}),
                   {.clid = {7},
                    .cid = {-1},
                    .client_database_id = {-1},
@@ -259,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                    .connection_client_ip = {u""},
                    .client_badges = {0}}},
         // "client_type" is true exactly for 1.
-        ValueCase{"ClientType", kNone,
+        ValueCase{"ClientType",
+                  kNone,
                   Reply({"clid=1 client_type=1|clid=2 client_type=0|clid=3 client_type=2|clid=4", kOkLine}),
                   {.clid = {1, 2, 3, 4},
                    .cid = {-1, -1, -1, -1},
@@ -267,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                    .client_nickname = {u"", u"", u"", u""},
                    .client_type = {true, false, false, false}}},
         // Escapes come back unescaped; UTF-8 comes back as UTF-16.
-        ValueCase{"EscapedNicknames", kNone,
+        ValueCase{"EscapedNicknames",
+                  kNone,
                   Reply({"clid=1 client_nickname=Noah\\sK.|clid=2 client_nickname=a\\pb\\/c\\\\d"
                          "|clid=3 client_nickname=M\xC3\xBCller\\s\xF0\x9F\x98\x80",
                          kOkLine}),
@@ -277,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                    .client_nickname = {u"Noah K.", u"a|b/c\\d", u"Müller \U0001F600"},
                    .client_type = {false, false, false}}},
         // One id, several ids in their order, none (an empty value).
-        ValueCase{"GroupLists", kGroups,
+        ValueCase{"GroupLists",
+                  kGroups,
                   Reply({"clid=1 client_servergroups=8|clid=2 client_servergroups=6,10,12|clid=3 "
                          "client_servergroups= client_channel_group_id=5",
                          kOkLine}),
@@ -290,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                    .client_channel_group_id = {-1, -1, 5},
                    .client_channel_group_inherited_channel_id = {-1, -1, -1}}},
         // At most the first two characters; one character gives length 1.
-        ValueCase{"CountryCodes", kCountry,
+        ValueCase{"CountryCodes",
+                  kCountry,
                   Reply({"clid=1 client_country=D|clid=2 client_country=DEU|clid=3 client_country=|clid=4", kOkLine}),
                   {.clid = {1, 2, 3, 4},
                    .cid = {-1, -1, -1, -1},
@@ -299,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                    .client_type = {false, false, false, false},
                    .client_country = {Code(u"D"), Code(u"DE"), Code(u""), Code(u"")}}},
         // The Overwolf value ends at the first ":" or at a blank (escaped "\s").
-        ValueCase{"Badges", kBadges,
+        ValueCase{"Badges",
+                  kBadges,
                   Reply({"clid=1 client_badges=overwolf=1:badges=c2368518-3728-4260-bcd1-8b85e9f8984c"
                          "|clid=2 client_badges=overwolf=0:badges=1,2|clid=3 client_badges=overwolf=1"
                          "|clid=4 client_badges=badges=overwolf|clid=5|clid=6 client_badges=overwolf=1\\sbadges="
@@ -347,11 +354,11 @@ TEST_F(ClientListCommandTest, AnEmptyListEmptiesTheArraysAskedFor) {
   for (auto* Cleared : {&Expected.clid, &Expected.cid, &Expected.client_database_id, &Expected.client_talk_power})
     Cleared->clear();
   Expected.client_nickname.clear();
-  for (auto* Cleared : {&Expected.client_type, &Expected.client_flag_talking, &Expected.client_input_muted,
-                        &Expected.client_output_muted, &Expected.client_input_hardware,
-                        &Expected.client_output_hardware, &Expected.client_is_talker,
-                        &Expected.client_is_priority_speaker, &Expected.client_is_recording,
-                        &Expected.client_is_channel_commander})
+  for (auto* Cleared :
+       {&Expected.client_type, &Expected.client_flag_talking, &Expected.client_input_muted,
+        &Expected.client_output_muted, &Expected.client_input_hardware, &Expected.client_output_hardware,
+        &Expected.client_is_talker, &Expected.client_is_priority_speaker, &Expected.client_is_recording,
+        &Expected.client_is_channel_commander})
     Cleared->clear();
   EXPECT_EQ(Response, Expected);
 }

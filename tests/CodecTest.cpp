@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/PlatformError.h"
 #include "platform/MemoryStream.h"
+#include "platform/PlatformError.h"
 #include "platform/TextEncoding.h"
 #include "query/Codec.h"
 #include "query/QuorvelTS3A.h"
@@ -34,19 +34,19 @@ TEST(DecodeUtf8Test, DecodesEachFormAsTheWireGivesIt) {
            {"plain", u"plain"},
            {"\xC3\xA4", u"\u00E4"},
            {"\xE2\x82\xAC", u"\u20AC"},
-           {"\xF0\x9F\x98\x80", u"\U0001F600"},        // four bytes: one surrogate pair
-           {"a\xC3", u"a"},                            // a lead byte at the end gives nothing
-           {"\xE2\x82", u"\u0082"},                    // a three-byte lead with one byte after it
-           {"\x80\x41", u"\uFFFDA"},                   // a plain byte never continues a form
+           {"\xF0\x9F\x98\x80", u"\U0001F600"},  // four bytes: one surrogate pair
+           {"a\xC3", u"a"},                      // a lead byte at the end gives nothing
+           {"\xE2\x82", u"\u0082"},              // a three-byte lead with one byte after it
+           {"\x80\x41", u"\uFFFDA"},             // a plain byte never continues a form
            {"\xC3 x", u"\uFFFD x"},
            {"\xE2\x82|", u"\uFFFD|"},
            {"\xF0\x9F\n\r", u"\uFFFD\n\r"},
            {"\xF0\x9F\x98\n", u"\u07D8\n"},
-           {"\xC0\xAF", u"\uFFFD"},                    // an overlong plain character is refused
+           {"\xC0\xAF", u"\uFFFD"},  // an overlong plain character is refused
            {"\xE0\x80\x8A\xF0\x80\x80\xA0", u"\uFFFD\uFFFD"},
-           {"\xE0\x82\xA9", u"\u00A9"},                 // other overlong forms are taken as they are
-           {"\xF0\x9F\x98", u"\u07D8"},                // a four-byte lead cut short: the three-byte rule
-           {"\xF4\x90\x80\x80", u"\uFFFD"},            // beyond U+10FFFF
+           {"\xE0\x82\xA9", u"\u00A9"},      // other overlong forms are taken as they are
+           {"\xF0\x9F\x98", u"\u07D8"},      // a four-byte lead cut short: the three-byte rule
+           {"\xF4\x90\x80\x80", u"\uFFFD"},  // beyond U+10FFFF
            {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
        }) {
     EXPECT_EQ(DecodeUtf8(C.Raw), C.Text) << ::testing::PrintToString(C.Raw);
@@ -80,9 +80,9 @@ TEST(UnescapeTest, ReadsEachPairOnceFromLeftToRight) {
   };
   for (const Case& C : std::vector<Case>{
            {u"a\\sb\\pc\\/d", u"a b|c/d"},
-           {u"\\\\s", u"\\s"},       // a produced backslash does not start a pair
-           {u"\\x\\y", u"\\x\\y"},   // unknown pairs stay
-           {u"end\\", u"end\\"},     // a backslash at the end stays
+           {u"\\\\s", u"\\s"},      // a produced backslash does not start a pair
+           {u"\\x\\y", u"\\x\\y"},  // unknown pairs stay
+           {u"end\\", u"end\\"},    // a backslash at the end stays
            {u"\\\\\\", u"\\\\"},
            {u"\\a\\b\\f\\n\\r\\t\\v", u"\a\b\f\n\r\t\v"},
        }) {
@@ -123,14 +123,14 @@ TEST(ReadInt64Test, SentinelsTellMissingAndUnreadableValues) {
   };
   for (const Case& C : std::vector<Case>{
            {u"id", kErrorLine, 0},
-           {u"msg", kErrorLine, -3},                    // not a number, ends the line
-           {u"msg", u"error msg=ok id=0", 0},           // not a number, a blank follows
-           {u"failed_permid", kErrorLine, -1},          // absent
+           {u"msg", kErrorLine, -3},            // not a number, ends the line
+           {u"msg", u"error msg=ok id=0", 0},   // not a number, a blank follows
+           {u"failed_permid", kErrorLine, -1},  // absent
            {u"a", u"a=-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
            {u"a", u"a=+42 b=1", 42},
-           {u"a", u"a=9223372036854775808", -3},        // out of range
-           {u"a", u"a= b=1", 0},                        // empty value
-           {u"a", u"a", -1},                            // no "=": absent
+           {u"a", u"a=9223372036854775808", -3},  // out of range
+           {u"a", u"a= b=1", 0},                  // empty value
+           {u"a", u"a", -1},                      // no "=": absent
            {u"client_id", u"client_idle_time=5 client_id=7", 7},
            {u"client_idle_time", u"client_id=7 client_idle_time=5", 5},
        }) {
@@ -182,8 +182,8 @@ TEST(ParseDecimalTest, ReadsWellFormedNumbersCorrectlyRounded) {
            {u"7", 7.0},
            {u"+7", 7.0},
            {u"-18.0000", -18.0},
-           {u"0.1234567890123", 0.1234567890123},              // more than nine decimals
-           {u"3000000000.5", 3000000000.5},                    // beyond 32 bits
+           {u"0.1234567890123", 0.1234567890123},  // more than nine decimals
+           {u"3000000000.5", 3000000000.5},        // beyond 32 bits
            {u"18446744073709551615", 18446744073709551615.0},
            {u"0.30000000000000004440892098500626", 0.30000000000000004},
            {u"letters", -1.0},
@@ -269,7 +269,8 @@ TEST(ReadIdListTest, ReadsStrict32BitIds) {
   EXPECT_THAT(ReadIdList(u"6,10,12"), ElementsAre(6, 10, 12));
   EXPECT_THAT(ReadIdList(u""), IsEmpty());
   EXPECT_THAT(ReadIdList(u"-5,"), ElementsAre(-5));
-  for (const char16_t* Bad : {u"1,,2", u",1", u"2147483648", u"x", u"1 "}) EXPECT_THROW(ReadIdList(Bad), EConvertError) << ::testing::PrintToString(std::u16string(Bad));
+  for (const char16_t* Bad : {u"1,,2", u",1", u"2147483648", u"x", u"1 "})
+    EXPECT_THROW(ReadIdList(Bad), EConvertError) << ::testing::PrintToString(std::u16string(Bad));
 }
 
 TEST(OverwolfFlagTest, ReadsTheFlagUpToABlankOrAColon) {

@@ -31,8 +31,11 @@ TEST_F(EditCommandsTest, EditErrorRaises) {
 }
 
 TEST_F(EditCommandsTest, RefusesWhatWouldChangeTheLineAndSendsNothing) {
-  EXPECT_THAT([&] { Client->EditProperties(u"serveredit", {u"a", u"b"}, {u"1"}); },
-              ThrowsMessage<EInvalidCommand>(HasSubstr("2 Schlüssel, aber nur 1 Werte")));
+  EXPECT_THAT(
+      [&] {
+        Client->EditProperties(u"serveredit", {u"a", u"b"}, {u"1"});
+      },
+      ThrowsMessage<EInvalidCommand>(HasSubstr("2 Schlüssel, aber nur 1 Werte")));
   for (const char16_t* Key : {u"a b", u"a|b", u"a=b", u"a\nb", u"a\rb"}) {
     EXPECT_THAT([&] { Client->EditProperty(u"serveredit", Key, u"1"); },
                 ThrowsMessage<EInvalidCommand>(HasSubstr("ungültig")));

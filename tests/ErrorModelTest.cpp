@@ -115,8 +115,8 @@ const std::string kDenied = Reply({"error id=2568 msg=insufficient\\sclient\\spe
 
 struct MissingPermissionCase {
   const char* Name;
-  std::string Denied;            // the refusal of "serverlist"
-  std::string PermGetReply;      // empty: no "permget" is expected
+  std::string Denied;        // the refusal of "serverlist"
+  std::string PermGetReply;  // empty: no "permget" is expected
   Fault PermGetFault;
   bool Resolve;
   std::u16string Missing;
@@ -148,17 +148,16 @@ TEST_P(MissingPermissionTest, NamesThePermissionInTheError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MissingPermissionTest,
     ::testing::Values(
-        MissingPermissionCase{"ResolvedByPermGet", kDenied,
-                              Reply({"permsid=b_serverinstance_virtualserver_list permid=4 permvalue=1",
-                                     "error id=0 msg=ok"}),
-                              Fault::None, true, u"#4 (b_serverinstance_virtualserver_list)"},
+        MissingPermissionCase{
+            "ResolvedByPermGet", kDenied,
+            Reply({"permsid=b_serverinstance_virtualserver_list permid=4 permvalue=1", "error id=0 msg=ok"}),
+            Fault::None, true, u"#4 (b_serverinstance_virtualserver_list)"},
         MissingPermissionCase{"PermGetRefusedFallsBackToTheTable", kDenied,
                               Reply({"error id=2568 msg=insufficient\\sclient\\spermissions failed_permid=7"}),
                               Fault::None, true, u"#4 (b_serverinstance_virtualserver_list?)"},
         MissingPermissionCase{"PermGetTimeoutFallsBackToTheTable", kDenied, "", Fault::NoReply, true,
                               u"#4 (b_serverinstance_virtualserver_list?)"},
-        MissingPermissionCase{"IdOutsideTheTableGivesTheNumber",
-                              Reply({"error id=2568 msg=x failed_permid=99"}),
+        MissingPermissionCase{"IdOutsideTheTableGivesTheNumber", Reply({"error id=2568 msg=x failed_permid=99"}),
                               Reply({"error id=1 msg=no"}), Fault::None, true, u"#99"},
         MissingPermissionCase{"NotResolvedWhenSwitchedOff", kDenied, "", Fault::None, false, u""},
         MissingPermissionCase{"FailedPermIdZeroIsNotLookedUp", Reply({"error id=2568 msg=x failed_permid=0"}), "",
@@ -207,8 +206,7 @@ TEST_F(ErrorModelTest, PermGetByIdAndByName) {
 TEST_F(ErrorModelTest, PermGetErrorLeavesTheRecordUntouched) {
   Client->FResolvePermNames = false;
   Server.Expect("permget permid=5", Reply({"error id=2 msg=x"}));
-  Untouched(TPermGetResponse{u"kept", 1, 2},
-            [](TQuorvelTS3& C, TPermGetResponse& R) { C.PermGet(5, R); })(*Client);
+  Untouched(TPermGetResponse{u"kept", 1, 2}, [](TQuorvelTS3& C, TPermGetResponse& R) { C.PermGet(5, R); })(*Client);
 }
 
 // ---- CheckFtError ----

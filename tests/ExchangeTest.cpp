@@ -43,17 +43,18 @@ TEST_P(CompletionTest, CollectsTheWholeReplyIntoLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, CompletionTest,
-    ::testing::Values(
-        CompletionCase{"ErrorLineAlone", kOk, Fault::None, Lines({u"error id=0 msg=ok"})},
-        CompletionCase{"DataThenError", Reply({"version=3.13.7 build=1655727713", "error id=0 msg=ok"}), Fault::None,
-                       Lines({u"version=3.13.7 build=1655727713", u"error id=0 msg=ok"})},
-        CompletionCase{"ByteByByte", Reply({"a=1|a=2", "error id=0 msg=ok"}), Fault::ByteByByte,
-                       Lines({u"a=1|a=2", u"error id=0 msg=ok"})},
-        // "error" inside a value is escaped text, not the start of a line.
-        CompletionCase{"ErrorWordInValue", Reply({"msg=error\\serror id=5", "error id=0 msg=ok"}), Fault::ByteByByte,
-                       Lines({u"msg=error\\serror id=5", u"error id=0 msg=ok"})},
-        CompletionCase{"Utf8Decoded", Reply({"client_nickname=M\xC3\xBCller\\s\xF0\x9F\x98\x80", "error id=0 msg=ok"}),
-                       Fault::ByteByByte, Lines({u"client_nickname=Müller\\s\U0001F600", u"error id=0 msg=ok"})}),
+    ::testing::Values(CompletionCase{"ErrorLineAlone", kOk, Fault::None, Lines({u"error id=0 msg=ok"})},
+                      CompletionCase{"DataThenError", Reply({"version=3.13.7 build=1655727713", "error id=0 msg=ok"}),
+                                     Fault::None, Lines({u"version=3.13.7 build=1655727713", u"error id=0 msg=ok"})},
+                      CompletionCase{"ByteByByte", Reply({"a=1|a=2", "error id=0 msg=ok"}), Fault::ByteByByte,
+                                     Lines({u"a=1|a=2", u"error id=0 msg=ok"})},
+                      // "error" inside a value is escaped text, not the start of a line.
+                      CompletionCase{"ErrorWordInValue", Reply({"msg=error\\serror id=5", "error id=0 msg=ok"}),
+                                     Fault::ByteByByte, Lines({u"msg=error\\serror id=5", u"error id=0 msg=ok"})},
+                      CompletionCase{"Utf8Decoded",
+                                     Reply({"client_nickname=M\xC3\xBCller\\s\xF0\x9F\x98\x80", "error id=0 msg=ok"}),
+                                     Fault::ByteByByte,
+                                     Lines({u"client_nickname=Müller\\s\U0001F600", u"error id=0 msg=ok"})}),
     [](const auto& Info) { return Info.param.Name; });
 
 TEST_F(QueryTest, BytesBehindACompleteReplyStayForTheNextExchange) {
@@ -208,7 +209,10 @@ void ExpectConnectError(const std::u16string& Host, std::uint16_t Port, const st
 
 TEST(ConnectTest, NoListenerRaisesTheConnectError) {
   std::uint16_t Port;
-  { FakeQueryServer Gone; Port = Gone.Port(); }
+  {
+    FakeQueryServer Gone;
+    Port = Gone.Port();
+  }
   ExpectConnectError(u"127.0.0.1", Port,
                      "Die Verbindung zu 127.0.0.1:" + std::to_string(Port) + " konnte nicht hergestellt werden: ");
 }
@@ -272,15 +276,15 @@ TEST_F(TrafficLogTest, LogsTheByteStreamWithSecretsMasked) {
     Client.SendCommand(u"login" + Client.FormatParam(u"client_login_name", u"serveradmin") +
                            Client.FormatParam(u"client_login_password", u"s3cr et"),
                        true, true);
-    Server.Expect("privilegekeylist", Reply({"token=AbC+1\\/x token_type=0|token=Zz9 token_type=1", "error id=0 msg=ok"}));
+    Server.Expect("privilegekeylist",
+                  Reply({"token=AbC+1\\/x token_type=0|token=Zz9 token_type=1", "error id=0 msg=ok"}));
     Client.SendCommand(u"privilegekeylist", true, true);
     Client.KeepAlive();
     ASSERT_TRUE(Server.WaitForLines(3));
   }
-  EXPECT_EQ(ReadFile(LogPath),
-            "login client_login_name=serveradmin client_login_password=********\n\r" + ServerQueryGreeting() + kOk +
-                "privilegekeylist\n\r" + "token=******** token_type=0|token=******** token_type=1\n\r" + kOk +
-                "\n\r");
+  EXPECT_EQ(ReadFile(LogPath), "login client_login_name=serveradmin client_login_password=********\n\r" +
+                                   ServerQueryGreeting() + kOk + "privilegekeylist\n\r" +
+                                   "token=******** token_type=0|token=******** token_type=1\n\r" + kOk + "\n\r");
 }
 
 TEST_F(TrafficLogTest, ASecondLogInTheSameDirectoryFailsAndLeavesTheFirstIntact) {
@@ -324,11 +328,14 @@ TEST(MaskSecretsTest, MasksEverySecretKeyAndNothingElse) {
   for (Case C : {
            Case{"login client_login_name=a client_login_password=b\n\r",
                 "login client_login_name=a client_login_password=********\n\r"},
-           Case{"serveredit virtualserver_password=x virtualserver_name=pw", "serveredit virtualserver_password=******** virtualserver_name=pw"},
-           Case{"channelcreate channel_name=a channel_password=p", "channelcreate channel_name=a channel_password=********"},
+           Case{"serveredit virtualserver_password=x virtualserver_name=pw",
+                "serveredit virtualserver_password=******** virtualserver_name=pw"},
+           Case{"channelcreate channel_name=a channel_password=p",
+                "channelcreate channel_name=a channel_password=********"},
            Case{"ftinitupload clientftfid=1 cpw=c", "ftinitupload clientftfid=1 cpw=********"},
            Case{"pw=1 pw_clear=2 tcpw=3 client_default_token=4 ftkey=5 apikey=6",
-                "pw=******** pw_clear=******** tcpw=******** client_default_token=******** ftkey=******** apikey=********"},
+                "pw=******** pw_clear=******** tcpw=******** client_default_token=******** ftkey=******** "
+                "apikey=********"},
            Case{"mytoken=1 token_description=2 password=3", "mytoken=******** token_description=2 password=********"},
            Case{"cpw", "cpw"},
            Case{"token=", "token=********"},

@@ -214,8 +214,8 @@ void FakeQueryServer::Answer(SocketHandle Connection, const std::string& Line, b
   // An empty line that nobody asked for is a keep-alive: the interface ignores it.
   if (!Scripted && Line.empty()) return;
   const bool Prefix = Scripted && Next.Line.ends_with('*');
-  if (!Scripted || (Prefix ? !Line.starts_with(std::string_view(Next.Line).substr(0, Next.Line.size() - 1))
-                           : Next.Line != Line)) {
+  if (!Scripted ||
+      (Prefix ? !Line.starts_with(std::string_view(Next.Line).substr(0, Next.Line.size() - 1)) : Next.Line != Line)) {
     ADD_FAILURE() << "fake query server received \"" << Line << "\" but expected \""
                   << (Scripted ? Next.Line : "(nothing)") << "\"";
     SendAll(Connection, "error id=256 msg=command\\snot\\sfound\n\r");
@@ -224,20 +224,13 @@ void FakeQueryServer::Answer(SocketHandle Connection, const std::string& Line, b
   const std::string& Bytes = Next.Reply;
   const std::size_t Cut = Next.Cut == kHalf ? Bytes.size() / 2 : std::min(Next.Cut, Bytes.size());
   switch (Next.How) {
-    case Fault::None:
-      SendAll(Connection, Bytes);
-      break;
+    case Fault::None: SendAll(Connection, Bytes); break;
     case Fault::ByteByByte:
       for (char Byte : Bytes) SendAll(Connection, std::string_view(&Byte, 1));
       break;
-    case Fault::NoReply:
-      break;
-    case Fault::StallMidReply:
-      SendAll(Connection, std::string_view(Bytes).substr(0, Cut));
-      break;
-    case Fault::CloseMidReply:
-      SendAll(Connection, std::string_view(Bytes).substr(0, Cut));
-      [[fallthrough]];
+    case Fault::NoReply: break;
+    case Fault::StallMidReply: SendAll(Connection, std::string_view(Bytes).substr(0, Cut)); break;
+    case Fault::CloseMidReply: SendAll(Connection, std::string_view(Bytes).substr(0, Cut)); [[fallthrough]];
     case Fault::Close:
       ::shutdown(Connection, kShutdownBoth);
       Open = false;
@@ -247,8 +240,8 @@ void FakeQueryServer::Answer(SocketHandle Connection, const std::string& Line, b
 
 bool FakeQueryServer::SendAll(SocketHandle Connection, std::string_view Bytes) {
   while (!Bytes.empty()) {
-    auto Sent =
-        ::send(Connection, Bytes.data(), static_cast<IoLength>(std::min(Bytes.size(), kMaxSendLength)), kSendFlags);
+    auto Sent = ::send(Connection, Bytes.data(), static_cast<IoLength>(std::min(Bytes.size(), kMaxSendLength)),
+                       kSendFlags);
     if (Sent < 0 && Interrupted()) continue;
     if (Sent <= 0) return false;
     Bytes.remove_prefix(static_cast<std::size_t>(Sent));

@@ -115,8 +115,7 @@ struct FakeRemoteAppsServer::State {
   bool Act(websocket::stream<Tcp::socket>& Socket, const RemoteAppsAction& Action, std::string& Last) {
     using Kind = RemoteAppsAction::Kind;
     switch (Action.What) {
-      case Kind::Read:
-        return Read(Socket, Last);
+      case Kind::Read: return Read(Socket, Last);
       case Kind::RequireKey: {
         nlohmann::json Message = nlohmann::json::parse(Last, nullptr, false);
         if (!Message.is_discarded() && Message["payload"]["content"]["apiKey"] == Action.Text) return true;
@@ -133,8 +132,7 @@ struct FakeRemoteAppsServer::State {
         }
         return true;
       }
-      case Kind::SendBinary:
-        return Write(Socket, Action.Text, false, true);
+      case Kind::SendBinary: return Write(Socket, Action.Text, false, true);
       case Kind::Ping: {
         bool Done = false;
         Socket.async_ping({}, [&](const beast::error_code&) { Done = true; });
@@ -156,8 +154,7 @@ struct FakeRemoteAppsServer::State {
         return false;
       }
       case Kind::Drop:
-      case Kind::Raw:
-        return false;
+      case Kind::Raw: return false;
     }
     return false;
   }
@@ -190,7 +187,8 @@ struct FakeRemoteAppsServer::State {
   }
 
   void Serve(Tcp::socket Peer, const RemoteAppsScript& Script) {
-    if (!Script.empty() && Script.front().What == RemoteAppsAction::Kind::Raw) return ServeRaw(Peer, Script.front().Text);
+    if (!Script.empty() && Script.front().What == RemoteAppsAction::Kind::Raw)
+      return ServeRaw(Peer, Script.front().Text);
     websocket::stream<Tcp::socket> Socket(std::move(Peer));
     Connection = &beast::get_lowest_layer(Socket);
     Socket.auto_fragment(false);

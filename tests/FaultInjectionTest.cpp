@@ -20,18 +20,15 @@ using ::testing::ElementsAre;
 
 constexpr int kShortTimeoutMs = 200;
 
-const std::string kClientListLine =
-    "clientlist -uid -away -voice -times -groups -info -icon -country -ip -badges";
+const std::string kClientListLine = "clientlist -uid -away -voice -times -groups -info -icon -country -ip -badges";
 
 // A notification as a ClientQuery interface sends it unasked.
-const std::string kNotification =
-    Reply({"notifycliententerview schandlerid=1 cfid=0 ctid=21 reasonid=0 clid=9 client_nickname=Late\\sComer"});
+const std::string kNotification = Reply(
+    {"notifycliententerview schandlerid=1 cfid=0 ctid=21 reasonid=0 clid=9 client_nickname=Late\\sComer"});
 
 // A real client's answer to kClientListLine (two clients) behind a notification:
 // three lines.
-const std::string kClientListReply =
-    kNotification +
-    Reply({kClientListTwoClients, "error id=0 msg=ok"});
+const std::string kClientListReply = kNotification + Reply({kClientListTwoClients, "error id=0 msg=ok"});
 
 const std::string kVersionReply = Reply({"version=3.13.7 build=1655727713 platform=Linux", "error id=0 msg=ok"});
 const TVersionResponse kVersion{u"3.13.7", 1655727713, u"Linux"};
@@ -198,8 +195,9 @@ class BrokenBytesTest : public FaultInjectionQueryTest, public ::testing::WithPa
 // the blanks, "|" and line ends around it keep the reply's shape.
 TEST_P(BrokenBytesTest, SpoilOnlyTheirOwnValue) {
   const BrokenBytesCase& Case = GetParam();
-  Server.Expect("clientlist", Reply({"clid=1 client_nickname=" + Case.Nickname + " client_type=0|clid=2 "
-                                     "client_nickname=Noah\\sK. client_type=1",
+  Server.Expect("clientlist", Reply({"clid=1 client_nickname=" + Case.Nickname +
+                                         " client_type=0|clid=2 "
+                                         "client_nickname=Noah\\sK. client_type=1",
                                      "error id=0 msg=ok"}));
   TClientListResponse Response;
   Client->ClientList(false, false, false, false, false, false, false, false, false, false, Response);
@@ -213,18 +211,23 @@ TEST_P(BrokenBytesTest, SpoilOnlyTheirOwnValue) {
   EXPECT_EQ(Version, kVersion);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, BrokenBytesTest,
-    ::testing::Values(BrokenBytesCase{"TwoByteFormCutShort", "Ann\xC3", u"Ann\uFFFD"},
-                      BrokenBytesCase{"ThreeByteFormCutShort", "Ann\xE2\x82", u"Ann\uFFFD"},
-                      BrokenBytesCase{"FourByteFormCutShort", "Ann\xF0\x9F\x98", u"Ann\u07D8"},
-                      BrokenBytesCase{"StrayContinuationByte", "A\x80nn", u"A\uFFFDnn"},
-                      BrokenBytesCase{"ByteFF", "Ann\xFF", u"Ann\uFFFD"},
-                      BrokenBytesCase{"OverlongSlash", "A\xC0\xAFnn", u"A\uFFFDnn"},
-                      // An overlong blank must not split the value and add a key of the peer's.
-                      BrokenBytesCase{"OverlongBlank", "A\xC0\xA0" "client_type=1", u"A\uFFFDclient_type=1"},
-                      BrokenBytesCase{"OverlongBar", "A\xC1\xBC" "clid=9", u"A\uFFFDclid=9"}),
-    [](const auto& Info) { return Info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Bytes, BrokenBytesTest,
+                         ::testing::Values(BrokenBytesCase{"TwoByteFormCutShort", "Ann\xC3", u"Ann\uFFFD"},
+                                           BrokenBytesCase{"ThreeByteFormCutShort", "Ann\xE2\x82", u"Ann\uFFFD"},
+                                           BrokenBytesCase{"FourByteFormCutShort", "Ann\xF0\x9F\x98", u"Ann\u07D8"},
+                                           BrokenBytesCase{"StrayContinuationByte", "A\x80nn", u"A\uFFFDnn"},
+                                           BrokenBytesCase{"ByteFF", "Ann\xFF", u"Ann\uFFFD"},
+                                           BrokenBytesCase{"OverlongSlash", "A\xC0\xAFnn", u"A\uFFFDnn"},
+                                           // An overlong blank must not split the value and add a key of the peer's.
+                                           BrokenBytesCase{"OverlongBlank",
+                                                           "A\xC0\xA0"
+                                                           "client_type=1",
+                                                           u"A\uFFFDclient_type=1"},
+                                           BrokenBytesCase{"OverlongBar",
+                                                           "A\xC1\xBC"
+                                                           "clid=9",
+                                                           u"A\uFFFDclid=9"}),
+                         [](const auto& Info) { return Info.param.Name; });
 
 // A broken character right before a line end must not swallow it: the data line
 // and the error line stay two lines, so an error still raises and data still reads.
@@ -299,9 +302,10 @@ class ChatterTest : public FaultInjectionQueryTest, public ::testing::WithParamI
 // lines stay its own. Lines behind a reply wait for the next exchange.
 TEST_P(ChatterTest, LeavesEveryResultAndErrorAsTheRepliesSay) {
   const ChatterCase& Case = GetParam();
-  const std::string WhoAmI = Reply({"virtualserver_status=online virtualserver_id=1 client_id=7 "
-                                    "client_channel_id=2 client_nickname=serveradmin client_database_id=1",
-                                    "error id=0 msg=ok"});
+  const std::string WhoAmI = Reply(
+      {"virtualserver_status=online virtualserver_id=1 client_id=7 "
+       "client_channel_id=2 client_nickname=serveradmin client_database_id=1",
+       "error id=0 msg=ok"});
   const std::string Refused = Reply({"error id=1796 msg=currently\\snot\\spossible"});
   auto Around = [&](const std::string& Reply, Where At) {
     if (At == Where::AheadOfTheReply) return Case.Chatter + Reply;

@@ -65,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                    C.FtGetFileInfoNames(4, u"pw", {u"/a", u"/b|c"}, Info);
                  },
                  "ftgetfileinfo cid=4 cpw=pw name=\\/a|cid=4 cpw=pw name=\\/b\\pc"},
-        LineCase{"InfoNamesNone", [](TQuorvelTS3& C) { C.FtGetFileInfoNames(4, u"pw", {}, Info); },
-                 "ftgetfileinfo "},
+        LineCase{"InfoNamesNone", [](TQuorvelTS3& C) { C.FtGetFileInfoNames(4, u"pw", {}, Info); }, "ftgetfileinfo "},
         LineCase{"InfoNamesNoPassword", [](TQuorvelTS3& C) { C.FtGetFileInfoNamesNoPassword(4, {u"/a"}, Info); },
                  "ftgetfileinfo cid=4 cpw= name=\\/a"},
         LineCase{"InfoOne", [](TQuorvelTS3& C) { C.FtGetFileInfo(4, u"pw", u"/a", Info); },
@@ -176,8 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                            [](TQuorvelTS3& C, TFtGetFileInfoResponse& R) { C.FtGetFileInfoNoPassword(4, u"/x", R); }),
                  "ftgetfileinfo cid=4 cpw= name=\\/x", kFileNotFound},
         LineCase{"FtList", Untouched(Filled<TFtListResponse>([](auto& R) { R.status = {7}; }), &TQuorvelTS3::FtList),
-                 "ftlist",
-                 Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"})},
+                 "ftlist", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"})},
         LineCase{"FtGetFileList",
                  Untouched(Filled<TFtGetFileListResponse>([](auto& R) { R.path = u"old"; }),
                            [](TQuorvelTS3& C, TFtGetFileListResponse& R) { C.FtGetFileListNoPassword(2, u"/", R); }),
@@ -355,10 +353,10 @@ class SecretLogTest : public ::testing::Test {
 
 TEST_F(SecretLogTest, KeysAndTransferKeysAreMaskedWhileTheRecordsGetThem) {
   const std::string KeyReply = Reply({"token=1ayoQOxG8r5Re78zgChvLYBWWaFWCoty0Uh+pUFk", "error id=0 msg=ok"});
-  const std::string UploadReply =
-      Reply({"clientftfid=1 serverftfid=6 ftkey=Xc6M6iPyUeovzyj9 port=30033 seekpos=0", "error id=0 msg=ok"});
-  const std::string DownloadReply =
-      Reply({"clientftfid=2 serverftfid=7 ftkey=Lk2\\/Hj1 port=30033 size=10", "error id=0 msg=ok"});
+  const std::string UploadReply = Reply(
+      {"clientftfid=1 serverftfid=6 ftkey=Xc6M6iPyUeovzyj9 port=30033 seekpos=0", "error id=0 msg=ok"});
+  const std::string DownloadReply = Reply(
+      {"clientftfid=2 serverftfid=7 ftkey=Lk2\\/Hj1 port=30033 size=10", "error id=0 msg=ok"});
   TPrivilegeKeyAddResponse Key;
   TFtInitUploadResponse UploadRecord;
   TFtInitDownloadResponse DownloadRecord;

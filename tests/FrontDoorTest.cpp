@@ -37,7 +37,11 @@ TEST_P(SwitchFormTest, NamedSwitchesSendThePositionalLine) {
 INSTANTIATE_TEST_SUITE_P(
     FrontDoor, SwitchFormTest,
     ::testing::Values(
-        SwitchFormCase{"ClientListNone", [](TQuorvelTS3& Q) { TClientListResponse R; ClientList(Q, {}, R); },
+        SwitchFormCase{"ClientListNone",
+                       [](TQuorvelTS3& Q) {
+                         TClientListResponse R;
+                         ClientList(Q, {}, R);
+                       },
                        [](TQuorvelTS3& Q) {
                          TClientListResponse R;
                          Q.ClientList(false, false, false, false, false, false, false, false, false, false, R);
@@ -57,8 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
                        [](TQuorvelTS3& Q) {
                          TClientListResponse R;
                          ClientList(Q,
-                                    {.UID = true, .Away = true, .Voice = true, .Times = true, .Groups = true,
-                                     .Info = true, .Icon = true, .Country = true, .IP = true, .Badges = true},
+                                    {.UID = true,
+                                     .Away = true,
+                                     .Voice = true,
+                                     .Times = true,
+                                     .Groups = true,
+                                     .Info = true,
+                                     .Icon = true,
+                                     .Country = true,
+                                     .IP = true,
+                                     .Badges = true},
                                     R);
                        },
                        [](TQuorvelTS3& Q) {
@@ -76,20 +88,19 @@ INSTANTIATE_TEST_SUITE_P(
                          Q.ChannelList(true, false, false, true, false, true, R);
                        },
                        "channellist -topic -limits -secondsempty"},
-        SwitchFormCase{"ChannelListAll",
-                       [](TQuorvelTS3& Q) {
-                         TChannelListResponse R;
-                         ChannelList(
-                             Q,
-                             {.Topic = true, .Flags = true, .Voice = true, .Limits = true, .Icon = true,
-                              .SecondsEmpty = true},
-                             R);
-                       },
-                       [](TQuorvelTS3& Q) {
-                         TChannelListResponse R;
-                         Q.ChannelList(true, true, true, true, true, true, R);
-                       },
-                       "channellist -topic -flags -voice -limits -icon -secondsempty"},
+        SwitchFormCase{
+            "ChannelListAll",
+            [](TQuorvelTS3& Q) {
+              TChannelListResponse R;
+              ChannelList(
+                  Q, {.Topic = true, .Flags = true, .Voice = true, .Limits = true, .Icon = true, .SecondsEmpty = true},
+                  R);
+            },
+            [](TQuorvelTS3& Q) {
+              TChannelListResponse R;
+              Q.ChannelList(true, true, true, true, true, true, R);
+            },
+            "channellist -topic -flags -voice -limits -icon -secondsempty"},
         SwitchFormCase{"ServerListSome",
                        [](TQuorvelTS3& Q) {
                          TServerListResponse R;
@@ -116,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
 class TCountingClient : public TProbe {
  public:
   using TProbe::TProbe;
-  void ClientList(bool UID, bool Away, bool Voice, bool Times, bool Groups, bool Info, bool Icon, bool Country,
-                  bool IP, bool Badges, TClientListResponse& Response) override {
+  void ClientList(bool UID, bool Away, bool Voice, bool Times, bool Groups, bool Info, bool Icon, bool Country, bool IP,
+                  bool Badges, TClientListResponse& Response) override {
     ++Calls;
     TProbe::ClientList(UID, Away, Voice, Times, Groups, Info, Icon, Country, IP, Badges, Response);
   }
@@ -141,9 +152,11 @@ TEST_F(DerivedSwitchFormTest, NamedFormCallsTheOverride) {
 using TEntries = std::vector<std::vector<std::pair<std::u16string, std::u16string>>>;
 
 TEST_F(QueryTest, RawCommandGivesTheEntriesItemByItem) {
-  Server.Expect("clientfind pattern=a\\sb -uid",
-                Reply({"clid=1 client_nickname=a\\sb\\pc|clid=2 client_nickname=a\\sbe client_flag", "error id=0 msg=ok"}));
-  const TEntries Entries = Client->RawCommand(TCommandLine(*Client, u"clientfind").Param(u"pattern", u"a b").Append(u" -uid"));
+  Server.Expect(
+      "clientfind pattern=a\\sb -uid",
+      Reply({"clid=1 client_nickname=a\\sb\\pc|clid=2 client_nickname=a\\sbe client_flag", "error id=0 msg=ok"}));
+  const TEntries Entries = Client->RawCommand(
+      TCommandLine(*Client, u"clientfind").Param(u"pattern", u"a b").Append(u" -uid"));
   EXPECT_EQ(Entries, (TEntries{{{u"clid", u"1"}, {u"client_nickname", u"a b|c"}},
                                {{u"clid", u"2"}, {u"client_nickname", u"a be"}, {u"client_flag", u""}}}));
 }
@@ -154,7 +167,8 @@ TEST_F(QueryTest, RawCommandWithAnEmptyReplyGivesNoEntries) {
 }
 
 TEST_F(QueryTest, RawCommandRaisesTheErrorWithThePermissionNamed) {
-  Server.Expect("channelcreate channel_name=x", Reply({"error id=2568 msg=insufficient\\sclient\\spermissions failed_permid=4"}));
+  Server.Expect("channelcreate channel_name=x",
+                Reply({"error id=2568 msg=insufficient\\sclient\\spermissions failed_permid=4"}));
   Server.Expect("permget permid=4",
                 Reply({"permsid=b_serverinstance_virtualserver_list permid=4 permvalue=1", "error id=0 msg=ok"}));
   try {

@@ -26,8 +26,7 @@ class HostilePeerTest : public QueryTest {
   // The command raises TTimeoutError whose message holds Says, and the
   // connection is closed: a later command raises at once, sending nothing.
   void ExpectBrokenOff(const std::string& Says) {
-    EXPECT_THAT([&] { Client->SendCommand(u"version", true, true); },
-                ThrowsMessage<TTimeoutError>(HasSubstr(Says)));
+    EXPECT_THAT([&] { Client->SendCommand(u"version", true, true); }, ThrowsMessage<TTimeoutError>(HasSubstr(Says)));
     const std::size_t Sent = Server.Lines().size();
     EXPECT_THROW(Client->SendCommand(u"version", true, true), TTimeoutError);
     EXPECT_EQ(Server.Lines().size(), Sent);
@@ -62,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, ReplySizeTest,
     ::testing::Values(SizeCase{"EndlessLine", 64, std::string(200, 'x'), false},
                       SizeCase{"LongDataLine", 64, Reply({std::string(60, 'x'), "error id=0 msg=ok"}), false},
-                      SizeCase{"JustFits", 19, kOk, true},
-                      SizeCase{"OneByteOver", 18, kOk, false},
+                      SizeCase{"JustFits", 19, kOk, true}, SizeCase{"OneByteOver", 18, kOk, false},
                       SizeCase{"NoLimit", 0, Reply({std::string(100000, 'x'), "error id=0 msg=ok"}), true}),
     [](const auto& Info) { return Info.param.Name; });
 
@@ -102,7 +100,8 @@ TEST_F(HostilePeerTest, AReplyWithinTheDeadlineIsRead) {
 // ---- Empty entries ----
 
 TEST_F(HostilePeerTest, EmptyEntriesMakeNoRecords) {
-  Server.Expect("clientlist", Reply({"|||clid=1 client_nickname=A||||clid=2 client_nickname=B|||", "error id=0 msg=ok"}));
+  Server.Expect("clientlist",
+                Reply({"|||clid=1 client_nickname=A||||clid=2 client_nickname=B|||", "error id=0 msg=ok"}));
   Server.Expect("clientlist", Reply({std::string(100000, '|'), "error id=0 msg=ok"}));
   TClientListResponse Response;
   Client->ClientList(false, false, false, false, false, false, false, false, false, false, Response);
@@ -127,28 +126,33 @@ TEST_P(UnreadableErrorLineTest, IsAFailure) {
   Server.Expect("version", Reply({"version=3", GetParam().Line}));
   Client->SendCommand(u"version", true, true);
   TError Error;
-  EXPECT_THAT([&] { Client->CheckError(Error); },
-              ThrowsMessage<TTS3Error>(AllOf(
-                  HasSubstr("Die Fehlerzeile der Antwort auf „version“ konnte nicht gelesen werden: " + GetParam().Shown),
-                  Not(HasSubstr("\x1b")))));
+  EXPECT_THAT(
+      [&] { Client->CheckError(Error); },
+      ThrowsMessage<TTS3Error>(
+          AllOf(HasSubstr("Die Fehlerzeile der Antwort auf „version“ konnte nicht gelesen werden: " + GetParam().Shown),
+                Not(HasSubstr("\x1b")))));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ids, UnreadableErrorLineTest,
-    ::testing::Values(ErrorLineCase{"NotANumber", "error id=abc msg=ok", "error id=abc msg=ok"},
-                      ErrorLineCase{"Missing", "error msg=ok", "error msg=ok"},
-                      ErrorLineCase{"Empty", "error id= msg=ok", "error id= msg=ok"},
-                      ErrorLineCase{"Negative", "error id=-5 msg=ok", "error id=-5 msg=ok"},
-                      ErrorLineCase{"OutOfRange", "error id=99999999999999999999 msg=ok",
-                                    "error id=99999999999999999999 msg=ok"},
-                      ErrorLineCase{"DigitsThenText", "error id=0x msg=ok", "error id=0x msg=ok"},
-                      ErrorLineCase{"Escapes", "error id=\x1b[201~ msg=ok", "error id=\xEF\xBF\xBD[201~ msg=ok"}),
-    [](const auto& Info) { return Info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Ids, UnreadableErrorLineTest,
+                         ::testing::Values(ErrorLineCase{"NotANumber", "error id=abc msg=ok", "error id=abc msg=ok"},
+                                           ErrorLineCase{"Missing", "error msg=ok", "error msg=ok"},
+                                           ErrorLineCase{"Empty", "error id= msg=ok", "error id= msg=ok"},
+                                           ErrorLineCase{"Negative", "error id=-5 msg=ok", "error id=-5 msg=ok"},
+                                           ErrorLineCase{"OutOfRange", "error id=99999999999999999999 msg=ok",
+                                                         "error id=99999999999999999999 msg=ok"},
+                                           ErrorLineCase{"DigitsThenText", "error id=0x msg=ok", "error id=0x msg=ok"},
+                                           ErrorLineCase{"Escapes", "error id=\x1b[201~ msg=ok",
+                                                         "error id=\xEF\xBF\xBD[201~ msg=ok"}),
+                         [](const auto& Info) { return Info.param.Name; });
 
 TEST(ErrorMessageTest, ControlCharactersOfThePeerDoNotReachTheMessage) {
-  TError E{1538, u"bad\x1b]0;title\x07 \x9b" u"2J\x7f", u"use", -1, u""};
+  TError E{1538,
+           u"bad\x1b]0;title\x07 \x9b"
+           u"2J\x7f",
+           u"use", -1, u""};
   const std::string Message = U8(TTS3Error(E).Message());
-  EXPECT_THAT(Message, HasSubstr("Fehlertext: bad\xEF\xBF\xBD]0;title\xEF\xBF\xBD \xEF\xBF\xBD" "2J\xEF\xBF\xBD\r\n"));
+  EXPECT_THAT(Message, HasSubstr("Fehlertext: bad\xEF\xBF\xBD]0;title\xEF\xBF\xBD \xEF\xBF\xBD"
+                                 "2J\xEF\xBF\xBD\r\n"));
   EXPECT_EQ(TTS3Error(E).Error.msg, E.msg);
 }
 

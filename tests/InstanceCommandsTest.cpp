@@ -33,7 +33,7 @@ TEST_F(InstanceCommandsTest, HostInfoReadsEveryField) {
                        "error id=0 msg=ok"}));
   THostInfoResponse Response;
   Client->HostInfo(Response);
-  const THostInfoResponse Expected{1903, 1700000000, 1,     32,      2,     3,      4,  5,  617,
+  const THostInfoResponse Expected{1903, 1700000000, 1,       32,    2,       3,  4,  5,  617,
                                    1024, 22430,      1835627, 21889, 1204390, 81, 92, 83, 88};
   EXPECT_EQ(Response, Expected);
 }
@@ -105,17 +105,17 @@ TEST_P(InstanceRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, InstanceRecordErrorTest,
-    ::testing::Values(
-        LineCase{"HostInfo",
-                 Untouched(THostInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
-                           &TQuorvelTS3::HostInfo),
-                 "hostinfo", Reply({kNoPermission})},
-        LineCase{"InstanceInfo",
-                 Untouched(TInstanceInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
-                           &TQuorvelTS3::InstanceInfo),
-                 "instanceinfo", Reply({kNoPermission})},
-        LineCase{"BindingList", Untouched(TBindingListResponse{{u"10.0.0.1"}}, &TQuorvelTS3::BindingList),
-                 "bindinglist", Reply({kNoPermission})}),
+    ::testing::Values(LineCase{"HostInfo",
+                               Untouched(THostInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                                                           18},
+                                         &TQuorvelTS3::HostInfo),
+                               "hostinfo", Reply({kNoPermission})},
+                      LineCase{"InstanceInfo",
+                               Untouched(TInstanceInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+                                         &TQuorvelTS3::InstanceInfo),
+                               "instanceinfo", Reply({kNoPermission})},
+                      LineCase{"BindingList", Untouched(TBindingListResponse{{u"10.0.0.1"}}, &TQuorvelTS3::BindingList),
+                               "bindinglist", Reply({kNoPermission})}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- instanceedit ----
@@ -123,9 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InstanceCommandsTest, InstanceEditSendsOneEscapedPair) {
   Server.Expect("instanceedit serverinstance_serverquery_flood_commands=10", kOk);
   Client->InstanceEdit(u"serverinstance_serverquery_flood_commands", u"10");
-  Server.Expect("instanceedit serverinstance_guest_serverquery_group=1 serverinstance_template_serveradmin_group=6 "
-                "serverinstance_filetransfer_port=30034",
-                kOk);
+  Server.Expect(
+      "instanceedit serverinstance_guest_serverquery_group=1 serverinstance_template_serveradmin_group=6 "
+      "serverinstance_filetransfer_port=30034",
+      kOk);
   Client->InstanceEditProperties({u"serverinstance_guest_serverquery_group",
                                   u"serverinstance_template_serveradmin_group", u"serverinstance_filetransfer_port"},
                                  {u"1", u"6", u"30034", u"surplus"});
@@ -138,8 +139,11 @@ TEST_F(InstanceCommandsTest, InstanceEditErrorReplyRaises) {
 }
 
 TEST_F(InstanceCommandsTest, InstanceEditPropertiesRefusesBadArgumentsBeforeSending) {
-  EXPECT_THAT([&] { Client->InstanceEditProperties({u"a", u"b"}, {u"1"}); },
-              ThrowsMessage<EInvalidCommand>(HasSubstr("2 Schlüssel")));
+  EXPECT_THAT(
+      [&] {
+        Client->InstanceEditProperties({u"a", u"b"}, {u"1"});
+      },
+      ThrowsMessage<EInvalidCommand>(HasSubstr("2 Schlüssel")));
   EXPECT_THROW(Client->InstanceEditProperties({u"a b"}, {u"1"}), EInvalidCommand);
   EXPECT_THROW(Client->InstanceEdit(u"a=b", u"1"), EInvalidCommand);
   Server.Expect("instanceedit", kOk);

@@ -80,15 +80,16 @@ std::string ReadFile(const fs::path& Path) {
 // The test account, when this process may run programs as it; else why not.
 std::optional<std::string> NoTestAccount() {
   if (::geteuid() != 0) return "not root: cannot run programs as " + std::string(kTestAccount);
-  if (!::getpwnam(kTestAccount)) return std::string("no test account ") + kTestAccount + " (useradd -m " + kTestAccount + ")";
+  if (!::getpwnam(kTestAccount))
+    return std::string("no test account ") + kTestAccount + " (useradd -m " + kTestAccount + ")";
   return std::nullopt;
 }
 
-#define REQUIRE_TEST_ACCOUNT()                                            \
-  if (auto Why = NoTestAccount()) {                                       \
-    const char* Ci = std::getenv("CI");                                   \
-    if (Ci && std::string_view(Ci) == "true") FAIL() << *Why;             \
-    GTEST_SKIP() << *Why;                                                 \
+#define REQUIRE_TEST_ACCOUNT()                                \
+  if (auto Why = NoTestAccount()) {                           \
+    const char* Ci = std::getenv("CI");                       \
+    if (Ci && std::string_view(Ci) == "true") FAIL() << *Why; \
+    GTEST_SKIP() << *Why;                                     \
   }
 
 // ---- The traffic log file ----
@@ -138,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_symlink(Target, Path);
                     },
                     "ist ein symbolischer Verweis oder keine gewöhnliche Datei; sie wird nicht verwendet."},
-        PlantedCase{"DanglingSymlink", [](const fs::path& Path, const fs::path& Target) { fs::create_symlink(Target, Path); },
+        PlantedCase{"DanglingSymlink",
+                    [](const fs::path& Path, const fs::path& Target) { fs::create_symlink(Target, Path); },
                     "ist ein symbolischer Verweis"},
         PlantedCase{"Fifo", [](const fs::path& Path, const fs::path&) { ::mkfifo(Path.c_str(), 0600); },
                     "keine gewöhnliche Datei des angemeldeten Benutzers"},
@@ -349,8 +351,10 @@ class ClipboardHelperTest : public ::testing::Test {
   }
   void TearDown() override {
     for (const auto& [Name, Value] : saved_) {
-      if (Value) ::setenv(Name.c_str(), Value->c_str(), 1);
-      else ::unsetenv(Name.c_str());
+      if (Value)
+        ::setenv(Name.c_str(), Value->c_str(), 1);
+      else
+        ::unsetenv(Name.c_str());
     }
   }
   void Saved(const std::string& Name) {
@@ -367,8 +371,10 @@ class ClipboardHelperTest : public ::testing::Test {
   // descriptor 47 was open in it.
   void Recorder(const std::string& Name) {
     const std::string Out = Folder.Path().string() + "/" + Name;
-    Helper(Name, "/bin/cat > " + Out + ".text\n/usr/bin/env > " + Out + ".env\n"
-                 "if [ -e /proc/$$/fd/47 ]; then echo open; else echo closed; fi > " + Out + ".fd47");
+    Helper(Name, "/bin/cat > " + Out + ".text\n/usr/bin/env > " + Out +
+                     ".env\n"
+                     "if [ -e /proc/$$/fd/47 ]; then echo open; else echo closed; fi > " +
+                     Out + ".fd47");
   }
   std::string Recorded(const std::string& File) { return ReadFile(Folder.Path() / File); }
 
@@ -387,7 +393,9 @@ TEST_F(ClipboardHelperTest, GetsNoSecretVariableAndNoDescriptorOfOurs) {
   ::close(47);
   ::close(Pipe[0]);
   ::close(Pipe[1]);
-  EXPECT_EQ(Recorded("xclip.text"), "Gr\xC3\xBC\xC3\x9F" "e");
+  EXPECT_EQ(Recorded("xclip.text"),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e");
   EXPECT_THAT(Recorded("xclip.env"), ::testing::Not(HasSubstr("QUORVEL_")));
   EXPECT_THAT(Recorded("xclip.env"), HasSubstr("DISPLAY=:1"));
   EXPECT_EQ(Recorded("xclip.fd47"), "closed\n");

@@ -60,22 +60,29 @@ class LoginVersionTest : public LoginCommandsTest, public ::testing::WithParamIn
 TEST_P(LoginVersionTest, ReadsTheFieldsBeforeCheckingTheReply) {
   Server.Expect("version", GetParam().Reply);
   TVersionResponse Response{u"old", 7, u"old"};
-  if (GetParam().Fails) EXPECT_THROW(Client->Version(Response), TTS3Error);
-  else Client->Version(Response);
+  if (GetParam().Fails)
+    EXPECT_THROW(Client->Version(Response), TTS3Error);
+  else
+    Client->Version(Response);
   EXPECT_EQ(Response, GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, LoginVersionTest,
-    ::testing::Values(
-        VersionCase{"ServerQuery", Reply({"version=3.13.7 build=1655727713 platform=Linux", "error id=0 msg=ok"}),
-                    false, {u"3.13.7", 1655727713, u"Linux"}},
-        VersionCase{"EscapedPlatform",
-                    Reply({"version=3.5.0 build=1545916484 platform=Windows\\s10", "error id=0 msg=ok"}),
-                    false, {u"3.5.0", 1545916484, u"Windows 10"}},
-        VersionCase{"ErrorAlone", Reply({"error id=256 msg=command\\snot\\sfound"}), true, {u"", -1, u""}},
-        VersionCase{"DataThenError", Reply({"version=3.13.7 build=1 platform=Linux", "error id=3329 msg=flood"}),
-                    true, {u"3.13.7", 1, u"Linux"}}),
+    ::testing::Values(VersionCase{"ServerQuery",
+                                  Reply({"version=3.13.7 build=1655727713 platform=Linux", "error id=0 msg=ok"}),
+                                  false,
+                                  {u"3.13.7", 1655727713, u"Linux"}},
+                      VersionCase{"EscapedPlatform",
+                                  Reply({"version=3.5.0 build=1545916484 platform=Windows\\s10", "error id=0 msg=ok"}),
+                                  false,
+                                  {u"3.5.0", 1545916484, u"Windows 10"}},
+                      VersionCase{
+                          "ErrorAlone", Reply({"error id=256 msg=command\\snot\\sfound"}), true, {u"", -1, u""}},
+                      VersionCase{"DataThenError",
+                                  Reply({"version=3.13.7 build=1 platform=Linux", "error id=3329 msg=flood"}),
+                                  true,
+                                  {u"3.13.7", 1, u"Linux"}}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- whoami ----
@@ -90,8 +97,17 @@ TEST_F(LoginCommandsTest, WhoAmIReadsEveryField) {
                        "error id=0 msg=ok"}));
   TWhoAmIResponse Response;
   Client->WhoAmI(Response);
-  const TWhoAmIResponse Expected{u"online", u"kVx8JmVlB1h+2O/7zq0qY3e6Xvc=", 9987, 1, 3, 1,
-                                 u"serveradmin from 127.0.0.1:39018", 1, u"serveradmin", u"serveradmin", 0};
+  const TWhoAmIResponse Expected{u"online",
+                                 u"kVx8JmVlB1h+2O/7zq0qY3e6Xvc=",
+                                 9987,
+                                 1,
+                                 3,
+                                 1,
+                                 u"serveradmin from 127.0.0.1:39018",
+                                 1,
+                                 u"serveradmin",
+                                 u"serveradmin",
+                                 0};
   EXPECT_EQ(Response, Expected);
 }
 

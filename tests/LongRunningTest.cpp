@@ -31,9 +31,9 @@ const TNotification kLeftNotification{u"notifyclientleftview", U16(kLeft)};
 
 struct NotificationCase {
   const char* Name;
-  std::string Reply;     // what the server answers "version" with
+  std::string Reply;  // what the server answers "version" with
   Fault How;
-  std::string Idle;      // what it sends unasked afterwards
+  std::string Idle;  // what it sends unasked afterwards
   friend void PrintTo(const NotificationCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
@@ -150,23 +150,24 @@ TEST_F(QueryTest, AFullQueueDropsTheOldestAndCountsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     NotifyCommands, LineTest,
-    ::testing::Values(
-        LineCase{"ServerNotifyRegisterServer", [](TQuorvelTS3& C) { C.ServerNotifyRegister(u"server", 7); },
-                 "servernotifyregister event=server"},
-        LineCase{"ServerNotifyRegisterChannel", [](TQuorvelTS3& C) { C.ServerNotifyRegister(u"channel", 5); },
-                 "servernotifyregister event=channel id=5"},
-        LineCase{"ServerNotifyRegisterEscapesTheEvent",
-                 [](TQuorvelTS3& C) { C.ServerNotifyRegister(u"server id=1", 0); },
-                 "servernotifyregister event=server\\sid=1"},
-        LineCase{"ServerNotifyRegisterRefused",
-                 [](TQuorvelTS3& C) { EXPECT_THROW(C.ServerNotifyRegister(u"server", 0), TTS3Error); },
-                 "servernotifyregister event=server", "error id=1538 msg=invalid\\sparameter\n\r"},
-        LineCase{"ServerNotifyUnregister", [](TQuorvelTS3& C) { C.ServerNotifyUnregister(); },
-                 "servernotifyunregister"},
-        LineCase{"ClientNotifyRegister", [](TQuorvelTS3& C) { C.ClientNotifyRegister(0, u"any"); },
-                 "clientnotifyregister schandlerid=0 event=any"},
-        LineCase{"ClientNotifyUnregister", [](TQuorvelTS3& C) { C.ClientNotifyUnregister(); },
-                 "clientnotifyunregister"}),
+    ::testing::Values(LineCase{"ServerNotifyRegisterServer",
+                               [](TQuorvelTS3& C) { C.ServerNotifyRegister(u"server", 7); },
+                               "servernotifyregister event=server"},
+                      LineCase{"ServerNotifyRegisterChannel",
+                               [](TQuorvelTS3& C) { C.ServerNotifyRegister(u"channel", 5); },
+                               "servernotifyregister event=channel id=5"},
+                      LineCase{"ServerNotifyRegisterEscapesTheEvent",
+                               [](TQuorvelTS3& C) { C.ServerNotifyRegister(u"server id=1", 0); },
+                               "servernotifyregister event=server\\sid=1"},
+                      LineCase{"ServerNotifyRegisterRefused",
+                               [](TQuorvelTS3& C) { EXPECT_THROW(C.ServerNotifyRegister(u"server", 0), TTS3Error); },
+                               "servernotifyregister event=server", "error id=1538 msg=invalid\\sparameter\n\r"},
+                      LineCase{"ServerNotifyUnregister", [](TQuorvelTS3& C) { C.ServerNotifyUnregister(); },
+                               "servernotifyunregister"},
+                      LineCase{"ClientNotifyRegister", [](TQuorvelTS3& C) { C.ClientNotifyRegister(0, u"any"); },
+                               "clientnotifyregister schandlerid=0 event=any"},
+                      LineCase{"ClientNotifyUnregister", [](TQuorvelTS3& C) { C.ClientNotifyUnregister(); },
+                               "clientnotifyunregister"}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- After a timeout ----

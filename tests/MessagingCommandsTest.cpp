@@ -25,8 +25,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"LogViewFilteredNegativeTimestamp", [](TQuorvelTS3& C) { C.LogViewFiltered(50, u'<', -1, Log); },
                  "logview limitcount=50"},
         LineCase{"LogViewFilteredVeryNegativeTimestamp",
-                 [](TQuorvelTS3& C) { C.LogViewFiltered(65535, u'>', INT64_MIN, Log); },
-                 "logview limitcount=65535"},
+                 [](TQuorvelTS3& C) { C.LogViewFiltered(65535, u'>', INT64_MIN, Log); }, "logview limitcount=65535"},
         LineCase{"LogViewFiltered", [](TQuorvelTS3& C) { C.LogViewFiltered(50, u'<', 500, Log); },
                  "logview limitcount=50 comparator=< timestamp=500"},
         LineCase{"LogViewFilteredZeroTimestamp", [](TQuorvelTS3& C) { C.LogViewFiltered(50, u'>', 0, Log); },
@@ -119,16 +118,20 @@ TEST_P(MessagingRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, MessagingRecordErrorTest,
-    ::testing::Values(
-        LineCase{"LogView",
-                 Untouched(Filled<TLogViewResponse>([](auto& R) { R.msg = {u"old"}; }),
-                           [](TQuorvelTS3& C, TLogViewResponse& R) { C.LogView(10, R); }),
-                 "logview limitcount=10", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"})},
-        LineCase{"LogView301",
-                 Untouched(Filled<TLogView301Response>([](auto& R) { R.last_pos = 7; R.l = {u"old"}; }),
-                           [](TQuorvelTS3& C, TLogView301Response& R) { C.LogView301(1, false, false, 0, R); }),
-                 "logview lines=1 reverse=0 instance=0 begin_pos=0",
-                 Reply({"error id=2568 msg=insufficient\\sclient\\spermissions"})}),
+    ::testing::Values(LineCase{"LogView",
+                               Untouched(Filled<TLogViewResponse>([](auto& R) { R.msg = {u"old"}; }),
+                                         [](TQuorvelTS3& C, TLogViewResponse& R) { C.LogView(10, R); }),
+                               "logview limitcount=10", Reply({"error id=1281 msg=database\\sempty\\sresult\\sset"})},
+                      LineCase{"LogView301",
+                               Untouched(Filled<TLogView301Response>([](auto& R) {
+                                           R.last_pos = 7;
+                                           R.l = {u"old"};
+                                         }),
+                                         [](TQuorvelTS3& C, TLogView301Response& R) {
+                                           C.LogView301(1, false, false, 0, R);
+                                         }),
+                               "logview lines=1 reverse=0 instance=0 begin_pos=0",
+                               Reply({"error id=2568 msg=insufficient\\sclient\\spermissions"})}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- LogView goes through the virtual table ----

@@ -41,8 +41,8 @@ const std::string kUsage =
     "Argument.\n";
 
 std::string Refusal(const std::string& Command, const std::string& Text, const std::string& Code) {
-  return "TTS3Error: Die Abfrage konnte nicht ausgeführt werden.\r\nBefehlsname: " + Command + "\r\nFehlertext: " +
-         Text + "\r\nFehlercode: " + Code;
+  return "TTS3Error: Die Abfrage konnte nicht ausgeführt werden.\r\nBefehlsname: " + Command +
+         "\r\nFehlertext: " + Text + "\r\nFehlercode: " + Code;
 }
 
 std::string NoKeyHint(const std::string& Files) {
@@ -80,7 +80,9 @@ std::vector<ToolCase> NicksToolCases(const ToolPlatform& P) {
       {.Name = "ControlCharactersInNicknames",
        .Script = {ClientList("clid=1 client_nickname=A\x1b[201~B|clid=2 client_nickname=C\\nD\\rE"
                              "|clid=3 client_nickname=F\x7f\xC2\x9BG")},
-       .Clipboard = "A\xEF\xBF\xBD[201~B\r\nC\xEF\xBF\xBD" "D\xEF\xBF\xBD" "E\r\nF\xEF\xBF\xBD\xEF\xBF\xBDG"},
+       .Clipboard = "A\xEF\xBF\xBD[201~B\r\nC\xEF\xBF\xBD"
+                    "D\xEF\xBF\xBD"
+                    "E\r\nF\xEF\xBF\xBD\xEF\xBF\xBDG"},
       {.Name = "NoNickname", .Script = {{"clientlist", kOk}}, .Clipboard = ""},
       // The client is connected to no server.
       {.Name = "ErrorReply",
@@ -97,8 +99,11 @@ std::vector<ToolCase> NicksToolCases(const ToolPlatform& P) {
        .Status = 1,
        .Output = "EConnectError: Kein TeamSpeak Client erreichbar: weder ClientQuery (TeamSpeak 3, Port 25639) noch "
                  "Remote Apps (TeamSpeak 5 und 6, Port $APPSPORT) nimmt Verbindungen an.\r\n"
-                 "Die Verbindung zu localhost:25639 konnte nicht hergestellt werden: " + P.Refused + "\r\n"
-                 "Die Verbindung zu 127.0.0.1:$APPSPORT konnte nicht hergestellt werden: " + P.Refused + "\n"},
+                 "Die Verbindung zu localhost:25639 konnte nicht hergestellt werden: " +
+                 P.Refused +
+                 "\r\n"
+                 "Die Verbindung zu 127.0.0.1:$APPSPORT konnte nicht hergestellt werden: " +
+                 P.Refused + "\n"},
       // The read timeout is 5 seconds.
       {.Name = "NoReply",
        .Script = {{"clientlist", "", Fault::NoReply}},
@@ -227,7 +232,10 @@ std::vector<ToolCase> NicksToolCases(const ToolPlatform& P) {
        .Clipboard = "Solo"},
 
       // Arguments: nothing is sent, the clipboard stays as it was.
-      {.Name = "Help", .Args = {"--help"}, .Settings = SettingsIn::UserFolder, .SettingsText = kSettings,
+      {.Name = "Help",
+       .Args = {"--help"},
+       .Settings = SettingsIn::UserFolder,
+       .SettingsText = kSettings,
        .Output = kUsage},
       {.Name = "Version", .Args = {"--version"}, .Output = std::string("quorvel-nicks ") + QUORVEL_VERSION + "\n"},
       {.Name = "UnknownArgument", .Args = {"--verbose"}, .Status = 2, .Errors = kUsage},

@@ -49,19 +49,19 @@ struct ToolPlatform {
 struct ToolCase {
   std::string Name;
   std::vector<std::string> Args{};
-  std::vector<ToolStep> Script{};      // empty: nothing listens on the port
+  std::vector<ToolStep> Script{};       // empty: nothing listens on the port
   std::optional<std::string> ApiKey{};  // QUORVEL_APIKEY; none: not set
   SettingsIn Settings = SettingsIn::Nowhere;
   std::string SettingsText{};
   bool OtherSettings = false;  // another clientquery.ini, with the key "0THER-KEY", in the user's folder
   Session Graphics = Session::Running;
-  RemoteAppsScript RemoteApps{};  // empty: nothing listens on the Remote Apps port
+  RemoteAppsScript RemoteApps{};               // empty: nothing listens on the Remote Apps port
   std::optional<std::string> StoredKey{};      // the key file's content before; none: no file
   std::optional<std::string> RemoteAppsKey{};  // QUORVEL_REMOTE_APPS_KEY; none: not set
   std::string RemoteAppsWait{};                // QUORVEL_REMOTE_APPS_WAIT; empty: not set
   std::optional<std::string> SentKey{};        // the key "auth" must carry; none: no connection to Remote Apps
   std::optional<std::string> KeptKey{};        // the key file's content after; none: no file
-  bool Helpers = true;  // false: no clipboard helper on PATH
+  bool Helpers = true;                         // false: no clipboard helper on PATH
   int Status = 0;
   // What the tool writes to standard output and to standard error; "\n" stands
   // for the system's line end, "$HOME" for the user's folder, "$APPSPORT" for
@@ -76,7 +76,9 @@ struct ToolCase {
 std::vector<ToolCase> NicksToolCases(const ToolPlatform& Platform);
 
 // The text the clipboard holds before each case.
-inline const std::string kSentinel = "vorher: Gr\xC3\xBC\xC3\x9F" "e";
+inline const std::string kSentinel =
+    "vorher: Gr\xC3\xBC\xC3\x9F"
+    "e";
 // The API key of the cases; it must never be shown.
 inline const std::string kApiKey = "V8KQ-2MZ1/abc";
 

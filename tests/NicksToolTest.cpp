@@ -64,9 +64,9 @@ constexpr char kTestAccount[] = "quorveltest";
 std::vector<std::string> Environment(const Variables& Set) {
   std::vector<std::string> Out;
   auto Overridden = [&](std::string_view Entry) {
-    for (std::string_view Name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QUORVEL_APIKEY",
-                                  "QUORVEL_TS3_CONFIG", "HOME", "XAUTHORITY", "XDG_CONFIG_HOME",
-                                  "QUORVEL_REMOTE_APPS_PORT", "QUORVEL_REMOTE_APPS_KEY", "QUORVEL_REMOTE_APPS_WAIT"})
+    for (std::string_view Name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QUORVEL_APIKEY", "QUORVEL_TS3_CONFIG", "HOME", "XAUTHORITY",
+          "XDG_CONFIG_HOME", "QUORVEL_REMOTE_APPS_PORT", "QUORVEL_REMOTE_APPS_KEY", "QUORVEL_REMOTE_APPS_WAIT"})
       if (Entry.starts_with(std::string(Name) + "=")) return true;
     for (const auto& [Name, Value] : Set)
       if (Entry.starts_with(Name + "=")) return true;
@@ -102,7 +102,8 @@ struct Outcome {
 // Runs a program with Input on its standard input. With Capture, its standard
 // output and error are read until they close, which must happen within the time
 // limit: a helper left behind that still held them would keep them open.
-Outcome RunProgram(std::vector<std::string> Argv, std::vector<std::string> Env, const std::string& Input, bool Capture) {
+Outcome RunProgram(std::vector<std::string> Argv, std::vector<std::string> Env, const std::string& Input,
+                   bool Capture) {
   int In[2], Out[2], Err[2];
   if (::pipe2(In, O_CLOEXEC) != 0 || ::pipe2(Out, O_CLOEXEC) != 0 || ::pipe2(Err, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -294,9 +295,9 @@ class XDesktop : public Desktop {
       return;
     }
     // Xvfb writes its display number to Ready.
-    if (auto Failed = server_.Start({"/usr/bin/Xvfb", "-displayfd", std::to_string(Ready[1]), "-nolisten", "tcp",
-                                     "-screen", "0", "320x240x24"},
-                                    Environment({}), Ready[1])) {
+    if (auto Failed = server_.Start(
+            {"/usr/bin/Xvfb", "-displayfd", std::to_string(Ready[1]), "-nolisten", "tcp", "-screen", "0", "320x240x24"},
+            Environment({}), Ready[1])) {
       problem_ = *Failed + " (install the xvfb package)";
       ::close(Ready[0]);
       ::close(Ready[1]);
@@ -418,7 +419,8 @@ class WaylandDesktop : public Desktop {
 ToolPlatform Linux(Helper Kind) {
   ToolPlatform P;
   P.Refused = std::strerror(ECONNREFUSED);
-  P.SettingsFiles = "$HOME/.ts3client/clientquery.ini, $HOME/.var/app/com.teamspeak.TeamSpeak3/.ts3client/clientquery.ini";
+  P.SettingsFiles =
+      "$HOME/.ts3client/clientquery.ini, $HOME/.var/app/com.teamspeak.TeamSpeak3/.ts3client/clientquery.ini";
   P.Flatpak = true;
   P.Helper = Kind == Helper::Xclip ? "xclip" : Kind == Helper::Xsel ? "xsel" : "wl-copy";
   P.NoHelper = Kind == Helper::WlCopy ? "Das Programm wl-copy wurde nicht gefunden."
@@ -483,11 +485,8 @@ class NicksToolTest : public ::testing::TestWithParam<PathCase> {
     const fs::path User = Home / ".ts3client";
     if (Case.OtherSettings) WriteFile(User / "clientquery.ini", "[General]\napi_key=0THER-KEY\n");
     switch (Case.Settings) {
-      case SettingsIn::Nowhere:
-        break;
-      case SettingsIn::UserFolder:
-        WriteFile(User / "clientquery.ini", Case.SettingsText);
-        break;
+      case SettingsIn::Nowhere: break;
+      case SettingsIn::UserFolder: WriteFile(User / "clientquery.ini", Case.SettingsText); break;
       case SettingsIn::FlatpakFolder:
         WriteFile(Home / ".var/app/com.teamspeak.TeamSpeak3/.ts3client/clientquery.ini", Case.SettingsText);
         break;
@@ -630,10 +629,10 @@ TEST_P(NicksToolPortTest, AListenerOfAnotherAccountGetsNoKeyAndNoCommand) {
   WriteFile(Received, "");
   Folder.GiveTo(Account->pw_uid, Account->pw_gid);
   Background Listener;
-  const std::optional<std::string> Failed =
-      Listener.Start(AsTestAccount({"/usr/bin/socat", "TCP4-LISTEN:" + std::to_string(Port) + ",bind=127.0.0.1,reuseaddr",
-                                    "OPEN:" + Received.string() + ",append"}),
-                     Environment({}));
+  const std::optional<std::string> Failed = Listener.Start(
+      AsTestAccount({"/usr/bin/socat", "TCP4-LISTEN:" + std::to_string(Port) + ",bind=127.0.0.1,reuseaddr",
+                     "OPEN:" + Received.string() + ",append"}),
+      Environment({}));
   ASSERT_FALSE(Failed) << *Failed;
   const auto Deadline = Clock::now() + std::chrono::seconds(5);
   while (!Listening(Port) && Clock::now() < Deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -695,7 +694,9 @@ TEST_P(NicksToolClosedOutputTest, EndsWithStatusOne) {
 INSTANTIATE_TEST_SUITE_P(Output, NicksToolClosedOutputTest,
                          ::testing::Values(std::vector<std::string>{"--version"}, std::vector<std::string>{"--help"},
                                            std::vector<std::string>{}),
-                         [](const auto& Info) { return Info.param.empty() ? std::string("Report") : Info.param[0].substr(2); });
+                         [](const auto& Info) {
+                           return Info.param.empty() ? std::string("Report") : Info.param[0].substr(2);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Xclip, NicksToolTest, ::testing::ValuesIn(CasesOver(Helper::Xclip)), CaseName);
 INSTANTIATE_TEST_SUITE_P(Xsel, NicksToolTest, ::testing::ValuesIn(CasesOver(Helper::Xsel)), CaseName);

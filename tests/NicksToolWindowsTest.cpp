@@ -212,8 +212,8 @@ Outcome RunProgram(const std::vector<std::string>& Args, Output Where) {
     // Wide enough that no line of a report wraps.
     SetConsoleScreenBufferSize(Screen.Value, COORD{kConsoleColumns, 50});
   }
-  Handle Input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherited, OPEN_EXISTING, 0,
-                           nullptr));
+  Handle Input(
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherited, OPEN_EXISTING, 0, nullptr));
 
   STARTUPINFOW Startup{};
   Startup.cb = sizeof Startup;
@@ -381,11 +381,8 @@ class NicksToolWindowsTest : public ::testing::TestWithParam<WindowsCase> {
     if (Case.OtherSettings) WriteFile(Roaming / "TS3Client" / "clientquery.ini", "[General]\napi_key=0THER-KEY\n");
     switch (Case.Settings) {
       case SettingsIn::Nowhere:
-      case SettingsIn::FlatpakFolder:
-        break;
-      case SettingsIn::UserFolder:
-        WriteFile(Roaming / "TS3Client" / "clientquery.ini", Case.SettingsText);
-        break;
+      case SettingsIn::FlatpakFolder: break;
+      case SettingsIn::UserFolder: WriteFile(Roaming / "TS3Client" / "clientquery.ini", Case.SettingsText); break;
       case SettingsIn::NamedFolder:
         WriteFile(Folder / "Portable" / "clientquery.ini", Case.SettingsText);
         SetEnvironmentVariableW(L"QUORVEL_TS3_CONFIG", (Folder / "Portable").wstring().c_str());

@@ -82,7 +82,8 @@ struct ListCase {
   friend void PrintTo(const ListCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
-class PermissionCatalogueListTest : public PermissionCatalogueCommandsTest, public ::testing::WithParamInterface<ListCase> {};
+class PermissionCatalogueListTest : public PermissionCatalogueCommandsTest,
+                                    public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(PermissionCatalogueListTest, SplitsGroupEntriesFromPermissions) {
   const ListCase& Case = GetParam();

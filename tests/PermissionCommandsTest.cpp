@@ -214,7 +214,9 @@ TEST_F(PermissionCommandsTest, PermListBySidFillsTheNameArray) {
 TEST_F(PermissionCommandsTest, ErrorReplyRaisesAndLeavesTheRecordUntouched) {
   Server.Expect("clientpermlist cldbid=99", "error id=512 msg=invalid\\sclientID\n\r");
   Server.Expect("clientdelperm cldbid=99 permid=1", "error id=512 msg=invalid\\sclientID\n\r");
-  Untouched(Filled<TGenericPermListResponse>([](auto& R) { R.permid = {1, 2}; }),
+  Untouched(Filled<TGenericPermListResponse>([](auto& R) {
+              R.permid = {1, 2};
+            }),
             [](TQuorvelTS3& C, TGenericPermListResponse& R) { C.ClientPermList(99, false, R); })(*Client);
   EXPECT_THROW(Client->ClientDelPerm(99, 1), TTS3Error);
 }

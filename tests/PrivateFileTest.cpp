@@ -23,7 +23,8 @@ namespace UserFiles = platform::UserFiles;
 
 class PrivateFileTest : public ::testing::Test {
  protected:
-  PrivateFileTest() : folder_(fs::temp_directory_path() / ("quorvel-private-" + std::to_string(std::random_device()()))) {}
+  PrivateFileTest()
+      : folder_(fs::temp_directory_path() / ("quorvel-private-" + std::to_string(std::random_device()()))) {}
   ~PrivateFileTest() override {
     std::error_code Ignored;
     fs::remove_all(folder_, Ignored);

@@ -22,12 +22,12 @@ namespace quorvel::testing {
 // The query client with its exchange state open to the tests.
 class TProbe : public TQuorvelTS3 {
  public:
-  using TQuorvelTS3::TQuorvelTS3;
   using TQuorvelTS3::FBuffer;
   using TQuorvelTS3::FBusy;
   using TQuorvelTS3::FClient;
   using TQuorvelTS3::FLastCommand;
   using TQuorvelTS3::FLines;
+  using TQuorvelTS3::TQuorvelTS3;
 };
 
 inline std::string U8(const std::u16string& Text) { return platform::Utf8FromUtf16(Text); }
@@ -94,7 +94,8 @@ std::function<void(TQuorvelTS3&)> Untouched(Record Stale, Operation Op, std::str
 
 template <class Record>
 std::function<void(TQuorvelTS3&)> Untouched(Record Stale, void (TQuorvelTS3::*Op)(Record&), std::string Says = {}) {
-  return Untouched(std::move(Stale), [Op](TQuorvelTS3& C, Record& R) { (C.*Op)(R); }, std::move(Says));
+  return Untouched(
+      std::move(Stale), [Op](TQuorvelTS3& C, Record& R) { (C.*Op)(R); }, std::move(Says));
 }
 
 }  // namespace quorvel::testing

@@ -16,37 +16,36 @@ inline std::string ClientInfo(const std::string& Id, const std::string& Channel,
                               int Type = 0) {
   return R"({"id":)" + Id + R"(,"channelId":)" + Channel + R"(,"properties":{"nickname":")" + Nickname +
          R"(","type":)" + std::to_string(Type) + R"(,"uniqueIdentifier":"uid-)" + Nickname +
-         R"(=","databaseId":7,"away":false,"inputMuted":false,"metaData":")" + kSecretToken +
-         R"(","userTag":")" + kSecretToken + R"("}})";
+         R"(=","databaseId":7,"away":false,"inputMuted":false,"metaData":")" + kSecretToken + R"(","userTag":")" +
+         kSecretToken + R"("}})";
 }
 
 // A server tab with the clients (ClientInfo entries joined by commas).
 inline std::string ConnectionInfo(const std::string& Id, int Status, const std::string& Name,
                                   const std::string& Clients) {
-  return R"({"id":)" + Id + R"(,"clientId":30,"status":)" + std::to_string(Status) +
-         R"(,"properties":{"name":")" + Name + R"(","uniqueIdentifier":"srv=","maxClients":64},)"
+  return R"({"id":)" + Id + R"(,"clientId":30,"status":)" + std::to_string(Status) + R"(,"properties":{"name":")" +
+         Name +
+         R"(","uniqueIdentifier":"srv=","maxClients":64},)"
          R"("channelInfos":{"rootChannels":[{"id":1,"order":"0","parentId":"0","properties":{"name":"Lobby"}}],)"
          R"("subChannels":{"1":[{"id":23,"order":"0","parentId":"1","properties":{"name":"Talk"}}]}},)"
-         R"("clientInfos":[)" + Clients + "]}";
+         R"("clientInfos":[)" +
+         Clients + "]}";
 }
 
 // The payload of an "auth" reply.
-inline std::string SnapshotPayload(const std::string& Key, const std::string& Current,
-                                   const std::string& Connections) {
-  return R"({"apiKey":")" + Key + R"(","currentConnectionId":)" + Current + R"(,"connections":[)" + Connections +
-         "]}";
+inline std::string SnapshotPayload(const std::string& Key, const std::string& Current, const std::string& Connections) {
+  return R"({"apiKey":")" + Key + R"(","currentConnectionId":)" + Current + R"(,"connections":[)" + Connections + "]}";
 }
 
 // Two tabs: 2 "Home" (established) with Anna and Ben, 3 "Work" with Carla.
 inline std::string TwoTabs(const std::string& Key, const std::string& Current, int WorkStatus = 4) {
   return SnapshotPayload(
       Key, Current,
-      ConnectionInfo("2", 4, "Home",
-                     ClientInfo("30", "23", "Anna") + "," + ClientInfo("31", "1", "Ben \xC3\x9C", 0)) +
+      ConnectionInfo("2", 4, "Home", ClientInfo("30", "23", "Anna") + "," + ClientInfo("31", "1", "Ben \xC3\x9C", 0)) +
           "," + ConnectionInfo("3", WorkStatus, "Work", ClientInfo("5", "1", "Carla")));
 }
 
-inline const std::string kLogMessage =
-    R"({"type":"log","payload":{"level":"info","message":"token )" + kSecretToken + R"("}})";
+inline const std::string kLogMessage = R"({"type":"log","payload":{"level":"info","message":"token )" + kSecretToken +
+                                       R"("}})";
 
 }  // namespace quorvel::testing

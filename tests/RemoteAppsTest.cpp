@@ -42,7 +42,8 @@ TRemoteAppsClient Client(std::int64_t Id, std::int64_t Channel, const std::strin
 
 // What TwoTabs gives.
 TRemoteAppsSnapshot TwoTabsSnapshot(const std::string& Key, std::int64_t Current) {
-  return {U(Key), Current,
+  return {U(Key),
+          Current,
           {Tab(2, 4, "Home", {Client(30, 23, "Anna"), Client(31, 1, "Ben \xC3\x9C")}),
            Tab(3, 4, "Work", {Client(5, 1, "Carla")})}};
 }
@@ -61,7 +62,8 @@ TEST(RemoteAppsReaderTest, ReadsTheSnapshotOfTheAuthReply) {
 TEST(RemoteAppsReaderTest, ReadsIdsGivenAsStrings) {
   const std::string Payload = SnapshotPayload(
       kGrantedKey, "\"2\"",
-      ConnectionInfo("\"2\"", 4, "Home", ClientInfo("\"30\"", "\"23\"", "Anna") + "," + ClientInfo("31", "\"1\"", "Ben \xC3\x9C")) +
+      ConnectionInfo("\"2\"", 4, "Home",
+                     ClientInfo("\"30\"", "\"23\"", "Anna") + "," + ClientInfo("31", "\"1\"", "Ben \xC3\x9C")) +
           "," + ConnectionInfo("\"3\"", 4, "Work", ClientInfo("\"5\"", "1", "Carla")));
   EXPECT_EQ(*remoteapps::ReadMessage(AuthReply(Payload)).snapshot, TwoTabsSnapshot(kGrantedKey, 2));
 }
@@ -103,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Eine Nachricht des TeamSpeak Clients ist kein JSON-Objekt mit einem Typ."},
         ReaderCase{"TooDeep", std::string(200, '[') + std::string(200, ']'),
                    "Eine Nachricht des TeamSpeak Clients ist tiefer verschachtelt als erlaubt."},
-        ReaderCase{"IdNotANumber",
-                   AuthReply(SnapshotPayload("k", "2", ConnectionInfo("\"two\"", 4, "Home", ""))),
+        ReaderCase{"IdNotANumber", AuthReply(SnapshotPayload("k", "2", ConnectionInfo("\"two\"", 4, "Home", ""))),
                    "Das Feld payload.connections[0].id" + kBadField},
         ReaderCase{"NicknameNotText",
                    AuthReply(R"({"connections":[{"id":2,"clientInfos":[{"id":1,"properties":{"nickname":5}}]}]})"),
@@ -137,9 +138,11 @@ TEST(RemoteAppsReaderTest, ReadsThePushedMessages) {
 }
 
 TEST(RemoteAppsReaderTest, AuthMessageCarriesTheIdentityAndTheKey) {
-  const std::string Text = remoteapps::AuthMessage({"quorvel.nicks", "quorvel-nicks", "Beschreibung", "1.0.0"}, u"k\"ey");
-  EXPECT_EQ(Text, R"({"payload":{"content":{"apiKey":"k\"ey"},"description":"Beschreibung","identifier":"quorvel.nicks",)"
-                  R"("name":"quorvel-nicks","version":"1.0.0"},"type":"auth"})");
+  const std::string Text = remoteapps::AuthMessage({"quorvel.nicks", "quorvel-nicks", "Beschreibung", "1.0.0"},
+                                                   u"k\"ey");
+  EXPECT_EQ(Text,
+            R"({"payload":{"content":{"apiKey":"k\"ey"},"description":"Beschreibung","identifier":"quorvel.nicks",)"
+            R"("name":"quorvel-nicks","version":"1.0.0"},"type":"auth"})");
 }
 
 // ---- The connection ----
@@ -167,7 +170,8 @@ TEST_P(RemoteAppsSessionTest, AuthenticatesOrReportsWhy) {
   std::string Failure;
   try {
     TRemoteApps Connection(Server.Port(), kTimeout);
-    Snapshot = Connection.Authenticate(U(Case.Key), Case.Wait, [&Told] { ++Told; }, kPendingAfter);
+    Snapshot = Connection.Authenticate(
+        U(Case.Key), Case.Wait, [&Told] { ++Told; }, kPendingAfter);
   } catch (const Exception& Failed) {
     Failure = std::string(Failed.ClassName()) + ": " + Failed.what();
   }
@@ -210,7 +214,9 @@ std::vector<SessionCase> SessionCases() {
        .Script = {ReadMessage(), SendText(AuthReply(TwoTabs(kOtherKey, "2")))},
        .Key = kGrantedKey,
        .Snapshot = TwoTabsSnapshot(kOtherKey, 2)},
-      {.Name = "DeclinedByCloseFrame", .Script = {ReadMessage(), Pause(300), CloseFrame()}, .Failure = kClosed,
+      {.Name = "DeclinedByCloseFrame",
+       .Script = {ReadMessage(), Pause(300), CloseFrame()},
+       .Failure = kClosed,
        .Pending = true},
       {.Name = "DeclinedByDroppedSocket", .Script = {ReadMessage(), DropSocket()}, .Failure = kClosed},
       {.Name = "RefusedWithStatus",
@@ -294,8 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RemoteAppsEventTest, WaitsForPushedMessages) {
   const std::string Moved =
       R"({"type":"clientMoved","payload":{"connectionId":2,"clientId":"31","oldChannelId":"1","newChannelId":"23"}})";
-  FakeRemoteAppsServer Server({{ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2"))), Pause(300),
-                                SendPing(), SendSplit(Moved, 3), Pause(100), CloseFrame()}});
+  FakeRemoteAppsServer Server({{ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2"))), Pause(300), SendPing(),
+                                SendSplit(Moved, 3), Pause(100), CloseFrame()}});
   TRemoteApps Connection(Server.Port(), kTimeout);
   Connection.Authenticate(u"", 2s);
   // Nothing yet: the wait ends, the connection stays.

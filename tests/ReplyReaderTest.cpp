@@ -41,8 +41,8 @@ std::vector<TakenReply> FeedCut(std::string_view Stream, const std::vector<std::
 
 struct FramingCase {
   const char* Name;
-  std::string Stream;                // the bytes as the peer sends them
-  std::vector<TakenReply> Replies;   // the complete replies in them, in order
+  std::string Stream;               // the bytes as the peer sends them
+  std::vector<TakenReply> Replies;  // the complete replies in them, in order
   friend void PrintTo(const FramingCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
@@ -70,11 +70,11 @@ const std::string kEmptyResult = "error id=1281 msg=database\\sempty\\sresult\\s
 INSTANTIATE_TEST_SUITE_P(
     Streams, ReplyReaderTest,
     ::testing::Values(
-        FramingCase{"ClientList",
-                    Reply({kClientListTwoClients, "error id=0 msg=ok"}),
-                    {{Reply({kClientListTwoClients, "error id=0 msg=ok"}),
-                      {std::u16string(kClientListTwoClients.begin(), kClientListTwoClients.end()),
-                       u"error id=0 msg=ok"}}}},
+        FramingCase{
+            "ClientList",
+            Reply({kClientListTwoClients, "error id=0 msg=ok"}),
+            {{Reply({kClientListTwoClients, "error id=0 msg=ok"}),
+              {std::u16string(kClientListTwoClients.begin(), kClientListTwoClients.end()), u"error id=0 msg=ok"}}}},
         // The greeting's lines come ahead of the first reply's.
         FramingCase{"ClientQueryGreetingThenAuthRequired",
                     ClientQueryGreeting() + kAuthRequired,
@@ -89,9 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{kPermissionError, {u"error id=2568 msg=insufficient\\sclient\\spermissions failed_permid=4"}},
                      {kEmptyResult, {u"error id=1281 msg=database\\sempty\\sresult\\sset"}}}},
         // Bytes behind the last complete reply wait for more.
-        FramingCase{"ReplyThenPartOfTheNext",
-                    kOk + "version=3.13.7\n\rerror id=0",
-                    {{kOk, {u"error id=0 msg=ok"}}}},
+        FramingCase{"ReplyThenPartOfTheNext", kOk + "version=3.13.7\n\rerror id=0", {{kOk, {u"error id=0 msg=ok"}}}},
         // "error" inside a value is escaped text, not the start of a line.
         FramingCase{"ErrorWordInValue",
                     Reply({"msg=error\\serror id=5", "error id=0 msg=ok"}),
@@ -103,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{Reply({"error", "error id=0 msg=ok"}), {u"error", u"error id=0 msg=ok"}}}},
         // A lone CR or LF ends a line of the reply but not a line on the wire;
         // LF CR inside the text reads as CR LF.
-        FramingCase{"LoneCrAndLf",
-                    "a=1\rb=2\nc=3\n\n\rerror id=0 msg=ok\n\r",
-                    {{"a=1\rb=2\nc=3\n\n\rerror id=0 msg=ok\n\r",
-                      {u"a=1", u"b=2", u"c=3", u"", u"error id=0 msg=ok"}}}},
+        FramingCase{
+            "LoneCrAndLf",
+            "a=1\rb=2\nc=3\n\n\rerror id=0 msg=ok\n\r",
+            {{"a=1\rb=2\nc=3\n\n\rerror id=0 msg=ok\n\r", {u"a=1", u"b=2", u"c=3", u"", u"error id=0 msg=ok"}}}},
         FramingCase{"Utf8",
                     Reply({"client_nickname=M\xC3\xBCller\\s\xF0\x9F\x98\x80", "error id=0 msg=ok"}),
                     {{Reply({"client_nickname=M\xC3\xBCller\\s\xF0\x9F\x98\x80", "error id=0 msg=ok"}),

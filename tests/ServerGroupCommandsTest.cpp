@@ -133,24 +133,21 @@ TEST_P(ServerGroupRecordErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchang
 INSTANTIATE_TEST_SUITE_P(
     Commands, ServerGroupRecordErrorTest,
     ::testing::Values(
-        LineCase{"ServerGroupList",
-                 Untouched(Filled<TServerGroupListResponse>([](auto& R) { R.sgid = {4}; }),
-                           &TQuorvelTS3::ServerGroupList),
-                 "servergrouplist", kNoSuchGroup},
-        LineCase{"ServerGroupClientList",
-                 Untouched(Filled<TServerGroupClientListResponse>([](auto& R) {
-                             R.cldbid = {1, 2};
-                             R.client_nickname = {u"a"};
-                           }),
-                           [](TQuorvelTS3& C, TServerGroupClientListResponse& R) {
-                             C.ServerGroupClientList(99, true, R);
-                           }),
-                 "servergroupclientlist sgid=99 -names", kNoSuchGroup},
+        LineCase{
+            "ServerGroupList",
+            Untouched(Filled<TServerGroupListResponse>([](auto& R) { R.sgid = {4}; }), &TQuorvelTS3::ServerGroupList),
+            "servergrouplist", kNoSuchGroup},
+        LineCase{
+            "ServerGroupClientList",
+            Untouched(Filled<TServerGroupClientListResponse>([](auto& R) {
+                        R.cldbid = {1, 2};
+                        R.client_nickname = {u"a"};
+                      }),
+                      [](TQuorvelTS3& C, TServerGroupClientListResponse& R) { C.ServerGroupClientList(99, true, R); }),
+            "servergroupclientlist sgid=99 -names", kNoSuchGroup},
         LineCase{"ServerGroupsByClientID",
                  Untouched(Filled<TServerGroupsByClientIDResponse>([](auto& R) { R.name = {u"x"}; }),
-                           [](TQuorvelTS3& C, TServerGroupsByClientIDResponse& R) {
-                             C.ServerGroupsByClientID(99, R);
-                           }),
+                           [](TQuorvelTS3& C, TServerGroupsByClientIDResponse& R) { C.ServerGroupsByClientID(99, R); }),
                  "servergroupsbyclientid cldbid=99", kNoSuchGroup}),
     [](const auto& Info) { return Info.param.Name; });
 

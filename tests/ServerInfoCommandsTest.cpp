@@ -233,19 +233,32 @@ TEST_P(ServerInfoVariantTest, ReadsItsKeysInOrder) {
   EXPECT_EQ(Client->Keys, Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variants, ServerInfoVariantTest,
-    ::testing::Values(
-        VariantCase{"ServerInfo", [](TQuorvelTS3& C) { TServerInfoResponse R; C.ServerInfo(R); }, {}},
-        VariantCase{"KickBan", [](TQuorvelTS3& C) { TServerInfoKickBanResponse R; C.ServerInfoKickBan(R); },
-                    Join({kCommandStopKeys, kCommandBlockKeys, {kTempDeleteKey}})},
-        VariantCase{"CommandStop",
-                    [](TQuorvelTS3& C) { TServerInfoCommandStopResponse R; C.ServerInfoCommandStop(R); },
-                    Join({kKickBanKeys, kCommandBlockKeys, {kTempDeleteKey}})},
-        VariantCase{"CommandBlock",
-                    [](TQuorvelTS3& C) { TServerInfoCommandBlockResponse R; C.ServerInfoCommandBlock(R); },
-                    Join({kKickBanKeys, kCommandStopKeys})}),
-    [](const auto& Info) { return Info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Variants, ServerInfoVariantTest,
+                         ::testing::Values(VariantCase{"ServerInfo",
+                                                       [](TQuorvelTS3& C) {
+                                                         TServerInfoResponse R;
+                                                         C.ServerInfo(R);
+                                                       },
+                                                       {}},
+                                           VariantCase{"KickBan",
+                                                       [](TQuorvelTS3& C) {
+                                                         TServerInfoKickBanResponse R;
+                                                         C.ServerInfoKickBan(R);
+                                                       },
+                                                       Join({kCommandStopKeys, kCommandBlockKeys, {kTempDeleteKey}})},
+                                           VariantCase{"CommandStop",
+                                                       [](TQuorvelTS3& C) {
+                                                         TServerInfoCommandStopResponse R;
+                                                         C.ServerInfoCommandStop(R);
+                                                       },
+                                                       Join({kKickBanKeys, kCommandBlockKeys, {kTempDeleteKey}})},
+                                           VariantCase{"CommandBlock",
+                                                       [](TQuorvelTS3& C) {
+                                                         TServerInfoCommandBlockResponse R;
+                                                         C.ServerInfoCommandBlock(R);
+                                                       },
+                                                       Join({kKickBanKeys, kCommandStopKeys})}),
+                         [](const auto& Info) { return Info.param.Name; });
 
 // ---- The anti-flood settings of each variant ----
 
@@ -306,8 +319,8 @@ TEST_P(ServerInfoBooleanTest, TrueOnlyForOne) {
     for (const std::string& Key : Keys) Items.emplace_back(Key, GetParam().Value);
   ExpectServerInfo(Items);
   TServerInfoResponse R;
-  R.virtualserver_autostart = R.virtualserver_weblist_enabled = R.virtualserver_ask_for_privilegekey =
-      !GetParam().Expected;
+  R.virtualserver_autostart = R.virtualserver_weblist_enabled = R.virtualserver_ask_for_privilegekey = !GetParam()
+                                                                                                            .Expected;
   Client->ServerInfo(R);
   EXPECT_EQ(R.virtualserver_autostart, GetParam().Expected);
   EXPECT_EQ(R.virtualserver_weblist_enabled, GetParam().Expected);
@@ -361,8 +374,8 @@ TEST_P(ServerInfoErrorTest, ErrorReplyRaisesAndLeavesTheRecord) { Exchange(); }
 INSTANTIATE_TEST_SUITE_P(
     Variants, ServerInfoErrorTest,
     ::testing::Values(
-        LineCase{"ServerInfo", Untouched(Stale<TServerInfoResponse>(), &TQuorvelTS3::ServerInfo),
-                 "serverinfo", kInvalidServer},
+        LineCase{"ServerInfo", Untouched(Stale<TServerInfoResponse>(), &TQuorvelTS3::ServerInfo), "serverinfo",
+                 kInvalidServer},
         LineCase{"KickBan", Untouched(Stale<TServerInfoKickBanResponse>(), &TQuorvelTS3::ServerInfoKickBan),
                  "serverinfo", kInvalidServer},
         LineCase{"CommandStop", Untouched(Stale<TServerInfoCommandStopResponse>(), &TQuorvelTS3::ServerInfoCommandStop),

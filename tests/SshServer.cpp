@@ -110,7 +110,8 @@ bool EnsureAccount(std::string& Password, std::string& Why) {
     return false;
   }
   int File = open(kPasswordFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
-  if (File < 0 || write(File, Password.data(), Password.size()) != static_cast<ssize_t>(Password.size())) Why = "cannot write " + kPasswordFile.string();
+  if (File < 0 || write(File, Password.data(), Password.size()) != static_cast<ssize_t>(Password.size()))
+    Why = "cannot write " + kPasswordFile.string();
   if (File >= 0) close(File);
   return Why.empty();
 }
@@ -220,8 +221,12 @@ void SshServer::Start(std::uint16_t QueryPort) {
     posix_spawn_file_actions_addopen(&Actions, 1, Log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&Actions, 1, 2);
     const std::string ConfigPath = Config.string();
-    std::vector<char*> Args{const_cast<char*>(kSshd), const_cast<char*>("-D"), const_cast<char*>("-e"),
-                            const_cast<char*>("-f"), const_cast<char*>(ConfigPath.c_str()), nullptr};
+    std::vector<char*> Args{const_cast<char*>(kSshd),
+                            const_cast<char*>("-D"),
+                            const_cast<char*>("-e"),
+                            const_cast<char*>("-f"),
+                            const_cast<char*>(ConfigPath.c_str()),
+                            nullptr};
     pid_t Pid = -1;
     int Spawned = posix_spawn(&Pid, kSshd, &Actions, nullptr, Args.data(), environ);
     posix_spawn_file_actions_destroy(&Actions);

@@ -59,10 +59,10 @@ bool InContinuousIntegration();
 }  // namespace quorvel::testing
 
 // Skips the test when Sshd is not running, or fails it in CI.
-#define QUORVEL_REQUIRE_SSHD(Sshd)                                                  \
-  do {                                                                              \
-    if (!(Sshd).Running()) {                                                        \
+#define QUORVEL_REQUIRE_SSHD(Sshd)                                                   \
+  do {                                                                               \
+    if (!(Sshd).Running()) {                                                         \
       if (::quorvel::testing::InContinuousIntegration()) FAIL() << (Sshd).Failure(); \
-      GTEST_SKIP() << (Sshd).Failure();                                             \
-    }                                                                               \
+      GTEST_SKIP() << (Sshd).Failure();                                              \
+    }                                                                                \
   } while (false)

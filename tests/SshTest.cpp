@@ -34,8 +34,7 @@ using ::testing::ThrowsMessage;
 
 const std::string kVersionReply = Reply({"version=3.13.7 build=1655727713 platform=Linux", "error id=0 msg=ok"});
 const TVersionResponse kVersion{u"3.13.7", 1655727713, u"Linux"};
-const std::string kClientListLine =
-    "clientlist -uid -away -voice -times -groups -info -icon -country -ip -badges";
+const std::string kClientListLine = "clientlist -uid -away -voice -times -groups -info -icon -country -ip -badges";
 
 std::string ReadFile(const std::filesystem::path& Path) {
   std::ifstream In(Path, std::ios::binary);
@@ -137,36 +136,35 @@ TEST_P(SshLineTest, SendsTheLineAndReadsTheReply) {
 
 INSTANTIATE_TEST_SUITE_P(
     OverSsh, SshLineTest,
-    ::testing::Values(
-        LineCase{"ClientListRecords",
-                 [](TQuorvelTS3& C) {
-                   TClientListResponse R;
-                   C.ClientList(true, true, true, true, true, true, true, true, true, true, R);
-                   EXPECT_THAT(R.client_nickname, ElementsAre(u"YellowPhoenix18", u"Noah K."));
-                   EXPECT_THAT(R.client_servergroups[1], ElementsAre(365, 514));
-                 },
-                 kClientListLine, Reply({kClientListTwoClients, "error id=0 msg=ok"})},
-        LineCase{"ErrorReplyRaises",
-                 [](TQuorvelTS3& C) {
-                   try {
-                     C.Use(9, false);
-                     ADD_FAILURE() << "an error reply was taken for success";
-                   } catch (const TTS3Error& Error) {
-                     EXPECT_EQ(Error.Error.id, 1024);
-                     EXPECT_EQ(Error.Error.msg, u"invalid serverID");
-                   }
-                 },
-                 "use sid=9", Reply({"error id=1024 msg=invalid\\sserverID"})},
-        LineCase{"NotificationAheadOfTheReply",
-                 [](TQuorvelTS3& C) {
-                   TVersionResponse V;
-                   C.Version(V);
-                   EXPECT_EQ(V, kVersion);
-                 },
-                 "version",
-                 Reply({"notifycliententerview schandlerid=1 cfid=0 ctid=21 reasonid=0 clid=9 "
-                        "client_nickname=Late\\sComer"}) +
-                     kVersionReply}),
+    ::testing::Values(LineCase{"ClientListRecords",
+                               [](TQuorvelTS3& C) {
+                                 TClientListResponse R;
+                                 C.ClientList(true, true, true, true, true, true, true, true, true, true, R);
+                                 EXPECT_THAT(R.client_nickname, ElementsAre(u"YellowPhoenix18", u"Noah K."));
+                                 EXPECT_THAT(R.client_servergroups[1], ElementsAre(365, 514));
+                               },
+                               kClientListLine, Reply({kClientListTwoClients, "error id=0 msg=ok"})},
+                      LineCase{"ErrorReplyRaises",
+                               [](TQuorvelTS3& C) {
+                                 try {
+                                   C.Use(9, false);
+                                   ADD_FAILURE() << "an error reply was taken for success";
+                                 } catch (const TTS3Error& Error) {
+                                   EXPECT_EQ(Error.Error.id, 1024);
+                                   EXPECT_EQ(Error.Error.msg, u"invalid serverID");
+                                 }
+                               },
+                               "use sid=9", Reply({"error id=1024 msg=invalid\\sserverID"})},
+                      LineCase{"NotificationAheadOfTheReply",
+                               [](TQuorvelTS3& C) {
+                                 TVersionResponse V;
+                                 C.Version(V);
+                                 EXPECT_EQ(V, kVersion);
+                               },
+                               "version",
+                               Reply({"notifycliententerview schandlerid=1 cfid=0 ctid=21 reasonid=0 clid=9 "
+                                      "client_nickname=Late\\sComer"}) +
+                                   kVersionReply}),
     [](const auto& Info) { return Info.param.Name; });
 
 // ---- The host key ----
@@ -245,11 +243,11 @@ TEST_F(SshQueryTest, NothingListeningFailsTheConnectionStep) {
     FakeQueryServer Gone;
     Settings.Port = Gone.Port();
   }
-  EXPECT_THAT([&] { TProbe Client(Settings, false); },
-              ThrowsMessage<EConnectError>(AllOf(
-                  HasSubstr("Die Verbindung zu 127.0.0.1:" + std::to_string(Settings.Port) +
-                            " konnte nicht hergestellt werden"),
-                  Not(HasSubstr("SSH")))));
+  EXPECT_THAT(
+      [&] { TProbe Client(Settings, false); },
+      ThrowsMessage<EConnectError>(AllOf(HasSubstr("Die Verbindung zu 127.0.0.1:" + std::to_string(Settings.Port) +
+                                                   " konnte nicht hergestellt werden"),
+                                         Not(HasSubstr("SSH")))));
 }
 
 TEST_F(SshQueryTest, APortWithoutSshFailsTheHandshakeStep) {
@@ -268,8 +266,7 @@ TEST_F(SshQueryTest, ServerClosingMidReplyEndsInTTimeoutErrorAndTheNextCommandRa
   Client->SetTimeout(2000);
   Server.Expect(kClientListLine, Reply({kClientListTwoClients, "error id=0 msg=ok"}), Fault::CloseMidReply);
   TClientListResponse Clients;
-  EXPECT_THROW(Client->ClientList(true, true, true, true, true, true, true, true, true, true, Clients),
-               TTimeoutError);
+  EXPECT_THROW(Client->ClientList(true, true, true, true, true, true, true, true, true, true, Clients), TTimeoutError);
   EXPECT_EQ(Clients, TClientListResponse{});
   EXPECT_FALSE(Client->FBusy);
   TVersionResponse Version;
@@ -286,8 +283,7 @@ TEST_F(SshQueryTest, SilenceEndsInTTimeoutErrorAndClosesTheSessionUntilReconnect
   Client->SetTimeout(300);
   Server.Expect(kClientListLine, Reply({kClientListTwoClients, "error id=0 msg=ok"}), Fault::StallMidReply);
   TClientListResponse Clients;
-  EXPECT_THROW(Client->ClientList(true, true, true, true, true, true, true, true, true, true, Clients),
-               TTimeoutError);
+  EXPECT_THROW(Client->ClientList(true, true, true, true, true, true, true, true, true, true, Clients), TTimeoutError);
   EXPECT_FALSE(Client->FBusy);
   TVersionResponse Version;
   EXPECT_THROW(Client->Version(Version), TTimeoutError);

@@ -68,14 +68,13 @@ TEST_P(ServerListTest, SwitchesChooseTheLineAndTheArraysFilled) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, ServerListTest,
-    ::testing::Values(ServerListCase{"None", false, false, false, false, "serverlist", true, false},
-                      ServerListCase{"Uid", true, false, false, false, "serverlist -uid", true, true},
-                      ServerListCase{"UidShort", true, false, true, false, "serverlist -uid -short", false, false},
-                      ServerListCase{"Short", false, false, true, false, "serverlist -short", false, false},
-                      ServerListCase{"AllOnlyOffline", false, true, false, true, "serverlist -all -onlyoffline",
-                                     true, false},
-                      ServerListCase{"Everything", true, true, true, true, "serverlist -uid -all -short -onlyoffline",
-                                     false, false}),
+    ::testing::Values(
+        ServerListCase{"None", false, false, false, false, "serverlist", true, false},
+        ServerListCase{"Uid", true, false, false, false, "serverlist -uid", true, true},
+        ServerListCase{"UidShort", true, false, true, false, "serverlist -uid -short", false, false},
+        ServerListCase{"Short", false, false, true, false, "serverlist -short", false, false},
+        ServerListCase{"AllOnlyOffline", false, true, false, true, "serverlist -all -onlyoffline", true, false},
+        ServerListCase{"Everything", true, true, true, true, "serverlist -uid -all -short -onlyoffline", false, false}),
     [](const auto& Info) { return Info.param.Name; });
 
 TEST_F(VirtualServerCommandsTest, ServerListOfAnAllowedEmptyResultIsEmpty) {
@@ -170,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "virtualserver_maxclients=32",
                          "sid=2 token=eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW virtualserver_port=9988",
                          {2, 9988, u"eKnFZQ9EK7G7MhtuQB6+N2B1PNZZ6OZL3ycDp2OW"}},
-        ServerCreateCase{"NoKeys", {}, {}, "servercreate", "sid=3 virtualserver_port=9989 token=a\\/b",
-                         {3, 9989, u"a/b"}},
+        ServerCreateCase{
+            "NoKeys", {}, {}, "servercreate", "sid=3 virtualserver_port=9989 token=a\\/b", {3, 9989, u"a/b"}},
         ServerCreateCase{"SurplusValuesIgnored",
                          {u"virtualserver_name"},
                          {u"x", u"ignored"},
@@ -190,8 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(VirtualServerCommandsTest, ServerCreateRefusesBadArgumentsBeforeSending) {
   TServerCreateResponse Response{7, 8, u"old"};
-  EXPECT_THAT([&] { Client->ServerCreate({u"virtualserver_name", u"virtualserver_port"}, {u"x"}, Response); },
-              ThrowsMessage<EInvalidCommand>(HasSubstr("2 Schlüssel, aber nur 1 Werte")));
+  EXPECT_THAT(
+      [&] {
+        Client->ServerCreate({u"virtualserver_name", u"virtualserver_port"}, {u"x"}, Response);
+      },
+      ThrowsMessage<EInvalidCommand>(HasSubstr("2 Schlüssel, aber nur 1 Werte")));
   for (const char16_t* Key : {u"a b", u"a|b", u"a=b", u"a\nb", u"a\rb"})
     EXPECT_THROW(Client->ServerCreate({Key}, {u"1"}, Response), EInvalidCommand) << U8(Key);
   EXPECT_EQ(Response, (TServerCreateResponse{7, 8, u"old"}));
@@ -248,9 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{"ServerList",
                  Untouched(StaleServerList(),
-                           [](TQuorvelTS3& C, TServerListResponse& R) {
-                             C.ServerList(true, false, false, false, R);
-                           }),
+                           [](TQuorvelTS3& C, TServerListResponse& R) { C.ServerList(true, false, false, false, R); }),
                  "serverlist -uid", Reply({kInvalidServer})},
         LineCase{"ServerIDGetByPort",
                  Untouched(TServerIDGetByPortResponse{{u"9"}},
@@ -263,8 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                            }),
                  "servercreate virtualserver_name=x", Reply({kInvalidServer})},
         LineCase{"ServerRequestConnectionInfo",
-                 Untouched(TServerRequestConnectionInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
-                                                                1.5, 2.5},
+                 Untouched(TServerRequestConnectionInfoResponse{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1.5, 2.5},
                            &TQuorvelTS3::ServerRequestConnectionInfo),
                  "serverrequestconnectioninfo", Reply({kInvalidServer})},
         LineCase{"ServerTempPasswordList",
