@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Arguments.h"
+#include "Report.h"
 #include "query/EventDispatcher.h"
 #include "query/QuorvelTS3A.h"
 
@@ -58,9 +59,8 @@ int main(int argc, char** argv) {
     Events.OnReconnected([] { std::cout << "reconnected" << std::endl; });
     Events.Run(static_cast<std::int32_t>(*Seconds * 1000));
     Query.Quit();
-  } catch (const Exception& Error) {
-    std::cerr << Error.ClassName() << ": " << Error.what() << "\n";
-    return 1;
+  } catch (const Exception& Failure) {
+    return examples::ReportFailure(Failure);
   }
   return 0;
 }

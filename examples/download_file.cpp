@@ -19,6 +19,7 @@
 #include <string>
 
 #include "Arguments.h"
+#include "Report.h"
 #include "query/QuorvelTS3A.h"
 #include "transfer/FileTransfer.h"
 
@@ -67,15 +68,10 @@ int main(int argc, char** argv) {
     Query.Quit();
     return 0;
   } catch (const TTS3FtInitError& Refused) {
-    std::cerr << "\nthe server refused the download: " << Refused.Error.status << " " << ToUtf8(Refused.Error.msg)
-              << "\n";
-    return 1;
+    return examples::ReportRefused(Refused, "download", "\n");
   } catch (const TTS3Error& Refused) {
-    std::cerr << "\nthe server refused \"" << ToUtf8(Refused.Error.command) << "\": " << Refused.Error.id << " "
-              << ToUtf8(Refused.Error.msg) << "\n";
-    return 1;
+    return examples::ReportRefused(Refused, "\n");
   } catch (const Exception& Failure) {
-    std::cerr << "\n" << Failure.ClassName() << ": " << Failure.what() << "\n";
-    return 1;
+    return examples::ReportFailure(Failure, "\n");
   }
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Arguments.h"
+#include "Report.h"
 #include "query/QuorvelTS3A.h"
 
 namespace {
@@ -68,12 +69,9 @@ int main(int argc, char** argv) {
   } catch (const TTS3Error& Refused) {
     // The server answered with an error: Error holds its id and message, and
     // the permission it found missing, if any.
-    std::cerr << "the server refused \"" << ToUtf8(Refused.Error.command) << "\": " << Refused.Error.id << " "
-              << ToUtf8(Refused.Error.msg) << "\n";
-    return 1;
+    return examples::ReportRefused(Refused);
   } catch (const Exception& Failure) {
     // No connection, a timeout, a write that failed: ClassName names which.
-    std::cerr << Failure.ClassName() << ": " << Failure.what() << "\n";
-    return 1;
+    return examples::ReportFailure(Failure);
   }
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Arguments.h"
+#include "Report.h"
 #include "query/QuorvelTS3A.h"
 
 int main(int argc, char** argv) {
@@ -40,12 +41,11 @@ int main(int argc, char** argv) {
     TQuorvelTS3 Query(Options, /*UseLog=*/false);
     Query.Use(1, false);
     TClientListResponse Clients;
-    Query.ClientList(false, false, false, false, false, false, false, false, false, false, Clients);
+    quorvel::ClientList(Query, {}, Clients);
     for (const std::u16string& Nickname : Clients.client_nickname) std::printf("%s\n", ToUtf8(Nickname).c_str());
     Query.Quit();
-  } catch (const Exception& Error) {
-    std::fprintf(stderr, "%s: %s\n", Error.ClassName(), Error.what());
-    return 1;
+  } catch (const Exception& Failure) {
+    return examples::ReportFailure(Failure);
   }
   return 0;
 }

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "Arguments.h"
+#include "Report.h"
 #include "query/QuorvelTS3A.h"
 #include "transfer/FileTransfer.h"
 
@@ -75,15 +76,11 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const TTS3FtInitError& Refused) {
     // The server refused the transfer in its reply's data: a status and a text.
-    std::cerr << "the server refused the upload: " << Refused.Error.status << " " << ToUtf8(Refused.Error.msg) << "\n";
-    return 1;
+    return examples::ReportRefused(Refused, "upload");
   } catch (const TTS3Error& Refused) {
-    std::cerr << "the server refused \"" << ToUtf8(Refused.Error.command) << "\": " << Refused.Error.id << " "
-              << ToUtf8(Refused.Error.msg) << "\n";
-    return 1;
+    return examples::ReportRefused(Refused);
   } catch (const Exception& Failure) {
     // No connection, a transfer cut short or stalled: ClassName names which.
-    std::cerr << Failure.ClassName() << ": " << Failure.what() << "\n";
-    return 1;
+    return examples::ReportFailure(Failure);
   }
 }
