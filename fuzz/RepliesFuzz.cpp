@@ -18,6 +18,15 @@ using Operation = std::function<void(TFuzzClient&, unsigned Switches)>;
 
 bool Bit(unsigned Switches, int N) { return (Switches >> N) & 1u; }
 
+// An operation without switches that reads its reply into a fresh Record.
+template <class Record, class Call>
+Operation Reading(Call Read) {
+  return [Read](TFuzzClient& C, unsigned) {
+    Record R{};
+    Read(C, R);
+  };
+}
+
 // Every operation reads one reply.
 const std::vector<Operation>& Operations() {
   static const std::vector<Operation> kOperations = {
@@ -58,194 +67,55 @@ const std::vector<Operation>& Operations() {
         TLogView301Response R;
         C.LogView301(10, Bit(S, 0), Bit(S, 1), 0, R);
       },
-      [](TFuzzClient& C, unsigned) {
-        TServerGroupListResponse R;
-        C.ServerGroupList(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TChannelGroupListResponse R;
-        C.ChannelGroupList(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TChannelGroupClientListResponse R;
-        C.ChannelGroupClientListAll(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TServerGroupsByClientIDResponse R;
-        C.ServerGroupsByClientID(1, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TBanListResponse R;
-        C.BanList(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TFtListResponse R;
-        C.FtList(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TFtGetFileListResponse R;
-        C.FtGetFileList(1, u"", u"/", R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TFtGetFileInfoResponse R;
-        C.FtGetFileInfo(1, u"", u"/a", R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TBindingListResponse R;
-        C.BindingList(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TServerIDGetByPortResponse R;
-        C.ServerIDGetByPort(9987, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TServerTempPasswordListResponse R;
-        C.ServerTempPasswordList(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TLogViewResponse R;
-        C.LogView(10, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TChannelFindResponse R;
-        C.ChannelFind(u"a", R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TClientFindResponse R;
-        C.ClientFind(u"a", R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TPermIDGetByNameResponse R;
-        C.PermIDGetByName(u"i_icon_id", R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TPermOverviewResponse R;
-        C.PermOverview(1, 2, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TPermFindResponse R;
-        C.PermFind(1, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TPrivelegeKeyListResponse R;
-        C.PrivilegeKeyList(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TMessageListResponse R;
-        C.MessageList(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TComplainListResponse R;
-        C.ComplainListAll(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TCustomSearchResponse R;
-        C.CustomSearch(u"a", u"b", R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TCustomInfoResponse R;
-        C.CustomInfo(1, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TVersionResponse R;
-        C.Version(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        THostInfoResponse R;
-        C.HostInfo(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TInstanceInfoResponse R;
-        C.InstanceInfo(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TServerInfoResponse R;
-        C.ServerInfo(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TServerInfoKickBanResponse R;
-        C.ServerInfoKickBan(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TServerInfoCommandStopResponse R;
-        C.ServerInfoCommandStop(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TServerInfoCommandBlockResponse R;
-        C.ServerInfoCommandBlock(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TServerRequestConnectionInfoResponse R;
-        C.ServerRequestConnectionInfo(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TServerCreateResponse R;
-        C.ServerCreate({u"virtualserver_name"}, {u"a"}, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TChannelInfoResponse R;
-        C.ChannelInfo(1, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TClientInfoResponse R;
-        C.ClientInfo(1, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TClientDBInfoResponse R;
-        C.ClientDBInfo(1, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TClientGetIDsResponse R;
-        C.ClientGetIDs(u"u", R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TClientGetDBIDFromUIDResponse R;
-        C.ClientGetDBIDFromUID(u"u", R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TClientGetNameResponse R;
-        C.ClientGetNameFromUID(u"u", R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TClientGetNameResponse R;
-        C.ClientGetNameFromDBID(1, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TPermGetResponse R;
-        C.PermGet(1, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TMessageGetResponse R;
-        C.MessageGet(1, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TBanClientResponse R;
-        C.BanClient(1, 0, u"", R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TPrivilegeKeyAddResponse R;
-        C.PrivilegeKeyAdd(false, 1, 0, u"", u"", R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TWhoAmIResponse R;
-        C.WhoAmI(R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TFtInitUploadResponse R;
-        C.FtInitUpload(1, u"/a", 1, u"", 10, true, false, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        TFtInitDownloadResponse R;
-        C.FtInitDownload(1, u"/a", 1, u"", 0, R);
-      },
-      [](TFuzzClient& C, unsigned) {
-        std::int64_t Id = 0;
-        C.ServerGroupAdd(u"a", 1, Id);
-      },
-      [](TFuzzClient& C, unsigned) {
-        std::int64_t Cid = 0;
-        C.ChannelCreateProperties(u"a", {}, {}, Cid);
-      },
+      Reading<TServerGroupListResponse>([](TFuzzClient& C, auto& R) { C.ServerGroupList(R); }),
+      Reading<TChannelGroupListResponse>([](TFuzzClient& C, auto& R) { C.ChannelGroupList(R); }),
+      Reading<TChannelGroupClientListResponse>([](TFuzzClient& C, auto& R) { C.ChannelGroupClientListAll(R); }),
+      Reading<TServerGroupsByClientIDResponse>([](TFuzzClient& C, auto& R) { C.ServerGroupsByClientID(1, R); }),
+      Reading<TBanListResponse>([](TFuzzClient& C, auto& R) { C.BanList(R); }),
+      Reading<TFtListResponse>([](TFuzzClient& C, auto& R) { C.FtList(R); }),
+      Reading<TFtGetFileListResponse>([](TFuzzClient& C, auto& R) { C.FtGetFileList(1, u"", u"/", R); }),
+      Reading<TFtGetFileInfoResponse>([](TFuzzClient& C, auto& R) { C.FtGetFileInfo(1, u"", u"/a", R); }),
+      Reading<TBindingListResponse>([](TFuzzClient& C, auto& R) { C.BindingList(R); }),
+      Reading<TServerIDGetByPortResponse>([](TFuzzClient& C, auto& R) { C.ServerIDGetByPort(9987, R); }),
+      Reading<TServerTempPasswordListResponse>([](TFuzzClient& C, auto& R) { C.ServerTempPasswordList(R); }),
+      Reading<TLogViewResponse>([](TFuzzClient& C, auto& R) { C.LogView(10, R); }),
+      Reading<TChannelFindResponse>([](TFuzzClient& C, auto& R) { C.ChannelFind(u"a", R); }),
+      Reading<TClientFindResponse>([](TFuzzClient& C, auto& R) { C.ClientFind(u"a", R); }),
+      Reading<TPermIDGetByNameResponse>([](TFuzzClient& C, auto& R) { C.PermIDGetByName(u"i_icon_id", R); }),
+      Reading<TPermOverviewResponse>([](TFuzzClient& C, auto& R) { C.PermOverview(1, 2, R); }),
+      Reading<TPermFindResponse>([](TFuzzClient& C, auto& R) { C.PermFind(1, R); }),
+      Reading<TPrivelegeKeyListResponse>([](TFuzzClient& C, auto& R) { C.PrivilegeKeyList(R); }),
+      Reading<TMessageListResponse>([](TFuzzClient& C, auto& R) { C.MessageList(R); }),
+      Reading<TComplainListResponse>([](TFuzzClient& C, auto& R) { C.ComplainListAll(R); }),
+      Reading<TCustomSearchResponse>([](TFuzzClient& C, auto& R) { C.CustomSearch(u"a", u"b", R); }),
+      Reading<TCustomInfoResponse>([](TFuzzClient& C, auto& R) { C.CustomInfo(1, R); }),
+      Reading<TVersionResponse>([](TFuzzClient& C, auto& R) { C.Version(R); }),
+      Reading<THostInfoResponse>([](TFuzzClient& C, auto& R) { C.HostInfo(R); }),
+      Reading<TInstanceInfoResponse>([](TFuzzClient& C, auto& R) { C.InstanceInfo(R); }),
+      Reading<TServerInfoResponse>([](TFuzzClient& C, auto& R) { C.ServerInfo(R); }),
+      Reading<TServerInfoKickBanResponse>([](TFuzzClient& C, auto& R) { C.ServerInfoKickBan(R); }),
+      Reading<TServerInfoCommandStopResponse>([](TFuzzClient& C, auto& R) { C.ServerInfoCommandStop(R); }),
+      Reading<TServerInfoCommandBlockResponse>([](TFuzzClient& C, auto& R) { C.ServerInfoCommandBlock(R); }),
+      Reading<TServerRequestConnectionInfoResponse>([](TFuzzClient& C, auto& R) { C.ServerRequestConnectionInfo(R); }),
+      Reading<TServerCreateResponse>(
+          [](TFuzzClient& C, auto& R) { C.ServerCreate({u"virtualserver_name"}, {u"a"}, R); }),
+      Reading<TChannelInfoResponse>([](TFuzzClient& C, auto& R) { C.ChannelInfo(1, R); }),
+      Reading<TClientInfoResponse>([](TFuzzClient& C, auto& R) { C.ClientInfo(1, R); }),
+      Reading<TClientDBInfoResponse>([](TFuzzClient& C, auto& R) { C.ClientDBInfo(1, R); }),
+      Reading<TClientGetIDsResponse>([](TFuzzClient& C, auto& R) { C.ClientGetIDs(u"u", R); }),
+      Reading<TClientGetDBIDFromUIDResponse>([](TFuzzClient& C, auto& R) { C.ClientGetDBIDFromUID(u"u", R); }),
+      Reading<TClientGetNameResponse>([](TFuzzClient& C, auto& R) { C.ClientGetNameFromUID(u"u", R); }),
+      Reading<TClientGetNameResponse>([](TFuzzClient& C, auto& R) { C.ClientGetNameFromDBID(1, R); }),
+      Reading<TPermGetResponse>([](TFuzzClient& C, auto& R) { C.PermGet(1, R); }),
+      Reading<TMessageGetResponse>([](TFuzzClient& C, auto& R) { C.MessageGet(1, R); }),
+      Reading<TBanClientResponse>([](TFuzzClient& C, auto& R) { C.BanClient(1, 0, u"", R); }),
+      Reading<TPrivilegeKeyAddResponse>([](TFuzzClient& C, auto& R) { C.PrivilegeKeyAdd(false, 1, 0, u"", u"", R); }),
+      Reading<TWhoAmIResponse>([](TFuzzClient& C, auto& R) { C.WhoAmI(R); }),
+      Reading<TFtInitUploadResponse>(
+          [](TFuzzClient& C, auto& R) { C.FtInitUpload(1, u"/a", 1, u"", 10, true, false, R); }),
+      Reading<TFtInitDownloadResponse>([](TFuzzClient& C, auto& R) { C.FtInitDownload(1, u"/a", 1, u"", 0, R); }),
+      Reading<std::int64_t>([](TFuzzClient& C, auto& R) { C.ServerGroupAdd(u"a", 1, R); }),
+      Reading<std::int64_t>([](TFuzzClient& C, auto& R) { C.ChannelCreateProperties(u"a", {}, {}, R); }),
       [](TFuzzClient& C, unsigned) { C.ServerSnapshotCreate(false); },
       [](TFuzzClient& C, unsigned) { C.ClientSetServerQueryLogin(u"a"); },
       [](TFuzzClient& C, unsigned) { C.PermReset(); },
