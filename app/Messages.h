@@ -12,10 +12,6 @@ namespace quorvel::app::messages {
 inline constexpr std::u16string_view kNoApiKey =
     u"Hinweis: Kein API-Schlüssel gefunden (gesucht in QUORVEL_APIKEY und %s). Der Einstellungsdialog des "
     u"ClientQuery-Add-ons im TeamSpeak 3 Client zeigt ihn; übergib ihn mit QUORVEL_APIKEY=<Schlüssel>.";
-// The report when another account listens on the ClientQuery port; the %s is the port.
-inline constexpr std::u16string_view kForeignListener =
-    u"Der Port %s auf diesem Rechner gehört einem anderen Benutzerkonto, nicht deinem TeamSpeak Client. "
-    u"Weder ein Schlüssel noch ein Befehl wurde gesendet.";
 // Joins the files in the list above.
 inline constexpr std::u16string_view kListSeparator = u", ";
 
@@ -39,6 +35,11 @@ inline constexpr std::u16string_view kBadWait =
 // the nicknames are copied all the same. %s: the file, the reason.
 inline constexpr std::u16string_view kKeyNotStored =
     u"Warnung: Der Remote-Apps-Schlüssel konnte nicht in %s gespeichert werden: %s";
+// Standard error, when the key file is a link, another account's file or no
+// regular file; %s: the file.
+inline constexpr std::u16string_view kKeyFileRefused =
+    u"Warnung: Die Schlüsseldatei %s ist ein symbolischer Verweis, keine gewöhnliche Datei oder gehört einem anderen "
+    u"Benutzerkonto; sie wird nicht gelesen, und der TeamSpeak Client fragt erneut nach der Erlaubnis.";
 inline constexpr std::u16string_view kKeyNotRemoved =
     u"Warnung: Der abgelehnte Remote-Apps-Schlüssel in %s konnte nicht gelöscht werden: %s";
 

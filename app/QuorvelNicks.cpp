@@ -109,15 +109,6 @@ void Authenticate(TQuorvelTS3& Query, const TApiKey& Key) {
   }
 }
 
-// Refuses a listener on Port that another account owns, before anything is
-// sent to it: it is then no TeamSpeak client of this user, and must not be
-// taken for a missing one either.
-void RefuseForeignListener(std::uint16_t Port) {
-  if (quorvel::platform::LoopbackListenerOwner(Port) == quorvel::platform::TPortOwner::Another)
-    throw EConnectError(
-        quorvel::platform::messages::Format(msg::kForeignListener, {quorvel::platform::DecimalText(Port)}));
-}
-
 // The nicknames of the clients the local TeamSpeak 3 client sees, in the order
 // of its reply. The connection closes on return, before a clipboard helper is
 // started that could otherwise inherit it.
@@ -163,8 +154,13 @@ TRemoteAppsKey FindRemoteAppsKey() {
   }
   Key.File = KeyFile();
   if (!Key.File) return Key;
-  if (std::optional<std::string> Text = UserFiles::ReadFile(*Key.File, kMaxKeyFileSize))
-    Key.Value = Trimmed(quorvel::platform::Utf16FromUtf8(*Text));
+  quorvel::platform::TCheckedFile Kept = UserFiles::ReadPrivateFile(*Key.File, kMaxKeyFileSize);
+  using quorvel::platform::TFileState;
+  if (Kept.State == TFileState::Readable) Key.Value = Trimmed(quorvel::platform::Utf16FromUtf8(Kept.Bytes));
+  // Planted, not kept: the client is asked anew, and the user told why.
+  if (Kept.State == TFileState::Link || Kept.State == TFileState::NotOwn || Kept.State == TFileState::NotRegular)
+    quorvel::platform::Console::WriteLine(
+        quorvel::platform::messages::Format(msg::kKeyFileRefused, {UserFiles::PathText(*Key.File)}), TStream::Error);
   return Key;
 }
 
@@ -217,7 +213,8 @@ void Warn(std::u16string_view Text, const std::filesystem::path& File, const std
 // error when the client waits for their permission.
 quorvel::TRemoteAppsSnapshot ConnectAndAuthenticate(std::uint16_t Port, const TRemoteAppsKey& Key,
                                                     std::chrono::milliseconds Wait, const Exception& NoClientQuery) {
-  RefuseForeignListener(Port);
+  // Before TRemoteApps checks it too: such a listener is no missing client.
+  quorvel::RefuseForeignListener(Port);
   std::unique_ptr<quorvel::TRemoteApps> Connection;
   try {
     Connection = std::make_unique<quorvel::TRemoteApps>(Port, kRemoteAppsTimeout);
@@ -300,7 +297,8 @@ int main(int argc, char** argv) {
   const TApiKey Key = FindApiKey();
   try {
     std::vector<std::u16string> Nicknames;
-    RefuseForeignListener(kClientQueryPort);
+    // A listener of another account is refused, not taken for a missing client.
+    quorvel::RefuseForeignListener(kClientQueryPort);
     try {
       Nicknames = ListNicknames(Key);
     } catch (const EConnectError& NoClientQuery) {

@@ -16,10 +16,10 @@ namespace quorvel::platform {
 
 #ifdef _WIN32
 
-TCheckedFile OpenChecked(const std::filesystem::path& Path, std::uintmax_t MaxBytes, bool Read) {
+TCheckedFile OpenChecked(const std::filesystem::path& Path, std::uintmax_t MaxBytes, bool Read, bool Private) {
   TCheckedFile File;
   HANDLE Handle = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                              FILE_ATTRIBUTE_NORMAL | (Private ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
   if (Handle == INVALID_HANDLE_VALUE) {
     const DWORD Code = GetLastError();
     File.State = Code == ERROR_FILE_NOT_FOUND || Code == ERROR_PATH_NOT_FOUND ? TFileState::Missing
@@ -33,6 +33,11 @@ TCheckedFile OpenChecked(const std::filesystem::path& Path, std::uintmax_t MaxBy
   // Pipes and devices report another type; only a file on a disk is read.
   if (GetFileType(Handle) != FILE_TYPE_DISK) {
     File.State = TFileState::NotRegular;
+    return File;
+  }
+  BY_HANDLE_FILE_INFORMATION Info{};
+  if (Private && GetFileInformationByHandle(Handle, &Info) && (Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    File.State = TFileState::Link;
     return File;
   }
   LARGE_INTEGER Size{};
@@ -73,11 +78,14 @@ bool KernelFile([[maybe_unused]] int Descriptor) {
 
 }  // namespace
 
-TCheckedFile OpenChecked(const std::filesystem::path& Path, std::uintmax_t MaxBytes, bool Read) {
+TCheckedFile OpenChecked(const std::filesystem::path& Path, std::uintmax_t MaxBytes, bool Read, bool Private) {
   TCheckedFile File;
-  const int Descriptor = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int Descriptor = ::open(Path.c_str(),
+                                O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (Private ? O_NOFOLLOW : 0));
   if (Descriptor < 0) {
-    File.State = errno == ENOENT ? TFileState::Missing : TFileState::Failed;
+    File.State = errno == ENOENT             ? TFileState::Missing
+                 : errno == ELOOP && Private ? TFileState::Link
+                                             : TFileState::Failed;
     return File;
   }
   struct TCloser {
@@ -90,6 +98,11 @@ TCheckedFile OpenChecked(const std::filesystem::path& Path, std::uintmax_t MaxBy
     File.State = TFileState::NotRegular;
     return File;
   }
+  if (Private && Info.st_uid != ::geteuid()) {
+    File.State = TFileState::NotOwn;
+    return File;
+  }
+  if (Private && (Info.st_mode & 077) != 0 && ::fchmod(Descriptor, S_IRUSR | S_IWUSR) != 0) return File;
   if (static_cast<std::uintmax_t>(Info.st_size) > MaxBytes) {
     File.State = TFileState::TooLarge;
     return File;

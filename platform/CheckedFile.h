@@ -14,6 +14,8 @@ enum class TFileState {
   Readable,    // a regular file of at most the size asked for
   Missing,     // nothing at the path (a dangling link included)
   NotRegular,  // a FIFO, a device, a folder, a /proc or /sys file
+  Link,        // a link, when links are not followed
+  NotOwn,      // a file of another account, when only the user's own is read
   TooLarge,
   Failed,  // it could not be opened or read (no permission, say)
 };
@@ -25,6 +27,9 @@ struct TCheckedFile {
 
 // Opens Path read-only without waiting and checks the open file: a regular file
 // of at most MaxBytes. With Read, reads it whole (without waiting) into Bytes.
-TCheckedFile OpenChecked(const std::filesystem::path& Path, std::uintmax_t MaxBytes, bool Read);
+// With Private, the file holds a secret of the user's own: a link at Path is
+// not followed, a file of another account is refused, and one that others may
+// use is narrowed to owner-only (0600) first (both on POSIX).
+TCheckedFile OpenChecked(const std::filesystem::path& Path, std::uintmax_t MaxBytes, bool Read, bool Private = false);
 
 }  // namespace quorvel::platform

@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -15,50 +16,97 @@
 #endif
 
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 #include "platform/TextEncoding.h"
 
 namespace quorvel::platform {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // One write moves at most this many bytes: Windows takes the length as a DWORD.
 constexpr std::size_t kMaxWriteLength = std::numeric_limits<std::int32_t>::max();
+
+[[noreturn]] void Fail(std::u16string_view Text, const fs::path& Path) {
+  throw EFileError(messages::Format(Text, {FilePathText(Path)}));
+}
+
+[[noreturn]] void FailWith(std::u16string_view Text, const fs::path& Path, int Code) {
+  throw EFileError(messages::Format(Text, {FilePathText(Path), ErrorText(Code)}));
+}
+
+// The fixed name of a file being written where the system offers no unnamed one.
+fs::path TemporaryName(const fs::path& Target) {
+  fs::path Name = Target;
+  Name += ".quorvel-tmp";
+  return Name;
+}
+
+// What sits at a path, looked at without following a link.
+enum class TKind { Missing, Regular, Link, Other };
+TKind KindAt(const fs::path& Path);
+
+// A target may be replaced when missing, or with Overwrite when a regular file
+// or a link; a folder, device or FIFO never.
+void CheckTarget(const fs::path& Target, bool Overwrite) {
+  switch (KindAt(Target)) {
+    case TKind::Missing: return;
+    case TKind::Regular:
+      if (!Overwrite) Fail(messages::kFileExists, Target);
+      return;
+    case TKind::Link:
+      if (!Overwrite) Fail(messages::kFileIsLink, Target);
+      return;
+    case TKind::Other: Fail(messages::kFileNotRegular, Target);
+  }
+}
 
 #ifdef _WIN32
 using NativeFile = HANDLE;
 const NativeFile kNoFile = INVALID_HANDLE_VALUE;
 int LastFileError() { return static_cast<int>(GetLastError()); }
-bool NameTaken(int Code) { return Code == ERROR_FILE_EXISTS || Code == ERROR_ALREADY_EXISTS; }
-// No other process opens the file while it is written.
-NativeFile OpenFile(const std::filesystem::path& Path, bool CreateNew) {
-  NativeFile File = CreateFileW(Path.c_str(), GENERIC_WRITE, 0, nullptr, CreateNew ? CREATE_NEW : OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (File != kNoFile && !CreateNew) SetFilePointer(File, 0, nullptr, FILE_END);
-  return File;
+
+TKind KindAt(const fs::path& Path) {
+  const DWORD Attributes = GetFileAttributesW(Path.c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD Code = GetLastError();
+    if (Code == ERROR_FILE_NOT_FOUND || Code == ERROR_PATH_NOT_FOUND) return TKind::Missing;
+    FailWith(messages::kFileCreateFailed, Path, static_cast<int>(Code));
+  }
+  if (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) return TKind::Link;
+  if (Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return TKind::Other;
+  return TKind::Regular;
 }
+
 bool WriteSome(NativeFile File, const char* Data, std::size_t Size, std::size_t& Written) {
   DWORD Done = 0;
   if (!WriteFile(File, Data, static_cast<DWORD>(Size), &Done, nullptr)) return false;
   Written = Done;
   return true;
 }
-bool Sync(NativeFile File) { return FlushFileBuffers(File) != 0; }
-bool CloseFile(NativeFile File) { return CloseHandle(File) != 0; }
-bool Rename(const std::filesystem::path& From, const std::filesystem::path& To) {
-  return MoveFileExW(From.c_str(), To.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
 #else
 using NativeFile = int;
 constexpr NativeFile kNoFile = -1;
 int LastFileError() { return errno; }
-bool NameTaken(int Code) { return Code == EEXIST; }
-NativeFile OpenFile(const std::filesystem::path& Path, bool CreateNew) {
-  const int Flags = O_WRONLY | O_CREAT | O_CLOEXEC | (CreateNew ? O_EXCL : O_APPEND);
+
+TKind KindAt(const fs::path& Path) {
+  struct stat Info {};
+  if (::lstat(Path.c_str(), &Info) != 0) {
+    if (errno == ENOENT) return TKind::Missing;
+    FailWith(messages::kFileCreateFailed, Path, errno);
+  }
+  if (S_ISLNK(Info.st_mode)) return TKind::Link;
+  return S_ISREG(Info.st_mode) ? TKind::Regular : TKind::Other;
+}
+
+NativeFile OpenFile(const char* Path, int Flags) {
   for (;;) {
-    NativeFile File = ::open(Path.c_str(), Flags, S_IRUSR | S_IWUSR);
+    NativeFile File = ::open(Path, Flags, S_IRUSR | S_IWUSR);
     if (File != kNoFile || errno != EINTR) return File;
   }
 }
+
 bool WriteSome(NativeFile File, const char* Data, std::size_t Size, std::size_t& Written) {
   for (;;) {
     auto Done = ::write(File, Data, Size);
@@ -68,80 +116,194 @@ bool WriteSome(NativeFile File, const char* Data, std::size_t Size, std::size_t&
     return true;
   }
 }
-bool Sync(NativeFile File) { return ::fsync(File) == 0; }
-bool CloseFile(NativeFile File) { return ::close(File) == 0; }
-bool Rename(const std::filesystem::path& From, const std::filesystem::path& To) {
-  return std::rename(From.c_str(), To.c_str()) == 0;
+
+bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
+
+// A rename is on the disk once its folder is.
+void SyncFolder(const fs::path& Target) {
+  const fs::path Folder = Target.has_parent_path() ? Target.parent_path() : fs::path(".");
+  const NativeFile Handle = OpenFile(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Handle == kNoFile) return;
+  ::fsync(Handle);
+  ::close(Handle);
 }
 #endif
+
+// Removes a file left by an earlier writer of the same target.
+void RemoveLeftover(const fs::path& Name) {
+#ifdef _WIN32
+  if (!DeleteFileW(Name.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+    FailWith(messages::kFileCreateFailed, Name, LastFileError());
+#else
+  if (::unlink(Name.c_str()) != 0 && errno != ENOENT) FailWith(messages::kFileCreateFailed, Name, errno);
+#endif
+}
 
 }  // namespace
 
 struct TFileWriter::THandle {
   NativeFile File = kNoFile;
+  // The file's name while it is not in place: removed when the writer is
+  // dropped (a partial file only while empty). Empty for an unnamed file.
+  fs::path Named;
+  bool Partial = false;
+
   ~THandle() {
-    if (File != kNoFile) CloseFile(File);
+#ifdef _WIN32
+    LARGE_INTEGER Size{};
+    const bool Empty = File != kNoFile && GetFileSizeEx(File, &Size) && Size.QuadPart == 0;
+    if (File != kNoFile) CloseHandle(File);
+    if (!Named.empty() && (!Partial || Empty)) DeleteFileW(Named.c_str());
+#else
+    // Removed while still locked, so that no other download takes it up meanwhile.
+    struct stat Info {};
+    const bool Empty = File != kNoFile && ::fstat(File, &Info) == 0 && Info.st_size == 0;
+    if (!Named.empty() && (!Partial || Empty)) ::unlink(Named.c_str());
+    if (File != kNoFile) ::close(File);
+#endif
   }
 };
 
-TFileWriter::TFileWriter(std::unique_ptr<THandle> File, std::filesystem::path Path)
-    : file_(std::move(File)), path_(std::move(Path)) {}
+TFileWriter::TFileWriter(std::unique_ptr<THandle> File, fs::path Target, bool Overwrite)
+    : file_(std::move(File)), target_(std::move(Target)), overwrite_(Overwrite) {}
 
 TFileWriter::~TFileWriter() = default;
 
-std::unique_ptr<TFileWriter> TFileWriter::CreateNew(const std::filesystem::path& Path) {
+std::unique_ptr<TFileWriter> TFileWriter::Replacing(const fs::path& Target, bool Overwrite) {
+  CheckTarget(Target, Overwrite);
+  const fs::path Temporary = TemporaryName(Target);
+  RemoveLeftover(Temporary);
   auto File = std::make_unique<THandle>();
-  File->File = OpenFile(Path, true);
-  if (File->File == kNoFile) {
-    const int Code = LastFileError();
-    if (NameTaken(Code)) return nullptr;
-    throw EFileError(messages::Format(messages::kFileCreateFailed, {FilePathText(Path), ErrorText(Code)}));
-  }
-  return std::unique_ptr<TFileWriter>(new TFileWriter(std::move(File), Path));
+#ifdef O_TMPFILE
+  const fs::path Folder = Target.has_parent_path() ? Target.parent_path() : fs::path(".");
+  File->File = OpenFile(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC);
+  // A file system without unnamed files takes the named one below.
+  if (File->File == kNoFile && errno != EOPNOTSUPP && errno != EISDIR)
+    FailWith(messages::kFileCreateFailed, Target, errno);
+  if (File->File != kNoFile) return std::unique_ptr<TFileWriter>(new TFileWriter(std::move(File), Target, Overwrite));
+#endif
+#ifdef _WIN32
+  File->File = CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+#else
+  File->File = OpenFile(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+#endif
+  if (File->File == kNoFile) FailWith(messages::kFileCreateFailed, Temporary, LastFileError());
+  File->Named = Temporary;
+  return std::unique_ptr<TFileWriter>(new TFileWriter(std::move(File), Target, Overwrite));
 }
 
-std::unique_ptr<TFileWriter> TFileWriter::Append(const std::filesystem::path& Path) {
+std::unique_ptr<TFileWriter> TFileWriter::Continuing(const fs::path& Part, const fs::path& Target, bool Overwrite) {
+  CheckTarget(Target, Overwrite);
+  // Nothing but a regular file is opened at all: opening a device may act.
+  switch (KindAt(Part)) {
+    case TKind::Link: Fail(messages::kPartIsLink, Part);
+    case TKind::Other: Fail(messages::kPartNotRegular, Part);
+    default: break;
+  }
   auto File = std::make_unique<THandle>();
-  File->File = OpenFile(Path, false);
-  if (File->File == kNoFile)
-    throw EFileError(messages::Format(messages::kFileCreateFailed, {FilePathText(Path), LastErrorText()}));
-  return std::unique_ptr<TFileWriter>(new TFileWriter(std::move(File), Path));
+  File->Partial = true;
+  std::int64_t Held = 0;
+#ifdef _WIN32
+  // No other process opens the file while this one has it: that is its lock.
+  File->File = CreateFileW(Part.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (File->File == kNoFile) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION) Fail(messages::kPartInUse, Part);
+    FailWith(messages::kFileCreateFailed, Part, LastFileError());
+  }
+  LARGE_INTEGER Size{};
+  if (GetFileType(File->File) != FILE_TYPE_DISK) Fail(messages::kPartNotRegular, Part);
+  if (!GetFileSizeEx(File->File, &Size) || !SetFilePointerEx(File->File, LARGE_INTEGER{}, nullptr, FILE_END))
+    FailWith(messages::kFileWriteFailed, Part, LastFileError());
+  Held = Size.QuadPart;
+#else
+  File->File = OpenFile(Part.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (File->File == kNoFile) {
+    if (errno == ELOOP) Fail(messages::kPartIsLink, Part);
+    FailWith(messages::kFileCreateFailed, Part, errno);
+  }
+  if (::flock(File->File, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) Fail(messages::kPartInUse, Part);
+    FailWith(messages::kFileCreateFailed, Part, errno);
+  }
+  // What is checked is the open file; the name must still lead to it once locked.
+  struct stat Info {};
+  struct stat Now {};
+  if (::fstat(File->File, &Info) != 0) FailWith(messages::kFileCreateFailed, Part, errno);
+  if (!S_ISREG(Info.st_mode)) Fail(messages::kPartNotRegular, Part);
+  if (Info.st_uid != ::geteuid()) Fail(messages::kPartNotOwn, Part);
+  if (Info.st_nlink != 1) Fail(messages::kPartLinked, Part);
+  if (::lstat(Part.c_str(), &Now) != 0 || !SameFile(Info, Now)) Fail(messages::kPartInUse, Part);
+  if ((Info.st_mode & 07777) != (S_IRUSR | S_IWUSR) && ::fchmod(File->File, S_IRUSR | S_IWUSR) != 0)
+    FailWith(messages::kFileCreateFailed, Part, errno);
+  ::fcntl(File->File, F_SETFL, O_WRONLY | O_APPEND);
+  Held = Info.st_size;
+#endif
+  File->Named = Part;
+  std::unique_ptr<TFileWriter> Writer(new TFileWriter(std::move(File), Target, Overwrite));
+  Writer->heldBefore_ = Held;
+  return Writer;
 }
 
 void TFileWriter::Write(std::string_view Bytes) {
   while (!Bytes.empty()) {
     std::size_t Written = 0;
     if (!file_ || !WriteSome(file_->File, Bytes.data(), std::min(Bytes.size(), kMaxWriteLength), Written))
-      throw EFileError(messages::Format(messages::kFileWriteFailed, {FilePathText(path_), LastErrorText()}));
+      FailWith(messages::kFileWriteFailed, target_, LastFileError());
     Bytes.remove_prefix(Written);
   }
 }
 
-void TFileWriter::Finish() {
+void TFileWriter::Commit() {
   if (!file_) return;
-  const bool Synced = Sync(file_->File);
+#ifdef _WIN32
+  const bool Synced = FlushFileBuffers(file_->File) != 0;
   const int Code = LastFileError();
-  const NativeFile File = std::exchange(file_->File, kNoFile);
+  CloseHandle(std::exchange(file_->File, kNoFile));
+  if (!Synced) FailWith(messages::kFileWriteFailed, target_, Code);
+  CheckTarget(target_, overwrite_);
+  const DWORD Replace = overwrite_ ? MOVEFILE_REPLACE_EXISTING : 0;
+  if (!MoveFileExW(file_->Named.c_str(), target_.c_str(), Replace | MOVEFILE_WRITE_THROUGH)) {
+    if (!overwrite_ && GetLastError() == ERROR_ALREADY_EXISTS) Fail(messages::kFileExists, target_);
+    throw EFileError(messages::Format(messages::kFileReplaceFailed,
+                                      {FilePathText(file_->Named), FilePathText(target_), LastErrorText()}));
+  }
+#else
+  if (::fsync(file_->File) != 0) FailWith(messages::kFileWriteFailed, target_, errno);
+  CheckTarget(target_, overwrite_);
+  if (file_->Named.empty()) {
+    // The unnamed file gets its name: the target's itself when nothing may be
+    // replaced (a name taken meanwhile fails), else the fixed one renamed over it.
+    const std::string Self = "/proc/self/fd/" + DecimalText<char>(file_->File);
+    const fs::path Name = overwrite_ ? TemporaryName(target_) : target_;
+    if (overwrite_) RemoveLeftover(Name);
+    if (::linkat(AT_FDCWD, Self.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST && !overwrite_) Fail(messages::kFileExists, target_);
+      FailWith(messages::kFileCreateFailed, Name, errno);
+    }
+    if (overwrite_) file_->Named = Name;
+  } else {
+    struct stat Open {};
+    struct stat Now {};
+    if (::fstat(file_->File, &Open) != 0 || ::lstat(file_->Named.c_str(), &Now) != 0 || !SameFile(Open, Now))
+      Fail(messages::kFileChanged, file_->Named);
+  }
+  if (!file_->Named.empty() && ::rename(file_->Named.c_str(), target_.c_str()) != 0)
+    throw EFileError(messages::Format(messages::kFileReplaceFailed,
+                                      {FilePathText(file_->Named), FilePathText(target_), LastErrorText()}));
+  SyncFolder(target_);
+#endif
+  file_->Named.clear();
   file_.reset();
-  const bool Closed = CloseFile(File);
-  if (!Synced || !Closed)
-    throw EFileError(messages::Format(messages::kFileWriteFailed,
-                                      {FilePathText(path_), ErrorText(Synced ? LastFileError() : Code)}));
-}
-
-void RenameOver(const std::filesystem::path& From, const std::filesystem::path& To) {
-  if (!Rename(From, To))
-    throw EFileError(
-        messages::Format(messages::kFileReplaceFailed, {FilePathText(From), FilePathText(To), LastErrorText()}));
 }
 
 #ifdef _WIN32
-std::u16string FilePathText(const std::filesystem::path& Path) {
+std::u16string FilePathText(const fs::path& Path) {
   const std::wstring& Native = Path.native();
   return std::u16string(reinterpret_cast<const char16_t*>(Native.data()), Native.size());
 }
 #else
-std::u16string FilePathText(const std::filesystem::path& Path) { return Utf16FromUtf8(Path.native()); }
+std::u16string FilePathText(const fs::path& Path) { return Utf16FromUtf8(Path.native()); }
 #endif
 
 }  // namespace quorvel::platform

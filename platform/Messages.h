@@ -65,6 +65,32 @@ inline constexpr std::u16string_view kHelperNotStarted = u"%s konnte nicht gesta
 inline constexpr std::u16string_view kFileCreateFailed = u"Die Datei %s konnte nicht angelegt werden: %s";
 inline constexpr std::u16string_view kFileWriteFailed = u"Die Datei %s konnte nicht geschrieben werden: %s";
 inline constexpr std::u16string_view kFileReplaceFailed = u"Die Datei %s konnte nicht an die Stelle von %s treten: %s";
+inline constexpr std::u16string_view kFileExists =
+    u"Die Datei %s gibt es schon; sie wird ohne „Überschreiben“ nicht ersetzt.";
+inline constexpr std::u16string_view kFileIsLink =
+    u"%s ist ein symbolischer Verweis; ersetzt wird er nur mit „Überschreiben“, und dann der Verweis selbst, nie "
+    u"sein Ziel.";
+inline constexpr std::u16string_view kFileNotRegular =
+    u"%s ist keine gewöhnliche Datei (ein Ordner, ein Gerät oder eine FIFO); sie wird nicht ersetzt.";
+inline constexpr std::u16string_view kFileChanged =
+    u"Die Datei %s wurde während des Schreibens von außen ersetzt oder entfernt.";
+// The partial file of a download that is continued; %s: the file.
+inline constexpr std::u16string_view kPartIsLink =
+    u"Die Teildatei %s ist ein symbolischer Verweis; sie wird nicht fortgesetzt.";
+inline constexpr std::u16string_view kPartNotRegular =
+    u"Die Teildatei %s ist keine gewöhnliche Datei; sie wird nicht fortgesetzt.";
+inline constexpr std::u16string_view kPartNotOwn =
+    u"Die Teildatei %s gehört einem anderen Benutzerkonto; sie wird nicht fortgesetzt.";
+inline constexpr std::u16string_view kPartLinked =
+    u"Die Teildatei %s hat weitere harte Verweise; sie wird nicht fortgesetzt.";
+inline constexpr std::u16string_view kPartInUse = u"Die Teildatei %s wird schon von einem anderen Download verwendet.";
+// %s: a folder the tool wants to keep its private files in.
+inline constexpr std::u16string_view kFolderNotOwn =
+    u"Der Ordner %s gehört einem anderen Benutzerkonto; dort wird nichts gespeichert.";
+// %s: the port.
+inline constexpr std::u16string_view kForeignListener =
+    u"Der Port %s auf diesem Rechner gehört einem anderen Benutzerkonto, nicht deinem TeamSpeak Client. "
+    u"Weder ein Schlüssel noch ein Befehl wurde gesendet.";
 inline constexpr std::u16string_view kNotAnInteger = u"'%s' ist kein gültiger Integerwert";
 
 // Puts the arguments in place of the %s marks, in order.

@@ -1,5 +1,8 @@
 #include "platform/PortOwner.h"
 
+#include "platform/Messages.h"
+#include "platform/NumberText.h"
+
 #if defined(_WIN32)
 // The socket headers before windows.h, and the IP helper after it.
 #include <winsock2.h>
@@ -21,7 +24,7 @@
 #include <string>
 #endif
 
-namespace quorvel::platform {
+namespace quorvel {
 
 #if defined(_WIN32)
 
@@ -201,4 +204,10 @@ TPortOwner LoopbackListenerOwner(std::uint16_t) { return TPortOwner::Unchecked; 
 
 #endif
 
-}  // namespace quorvel::platform
+void RefuseForeignListener(std::uint16_t Port) {
+  if (LoopbackListenerOwner(Port) == TPortOwner::Another)
+    throw EForeignListener(
+        platform::messages::Format(platform::messages::kForeignListener, {platform::DecimalText(Port)}));
+}
+
+}  // namespace quorvel

@@ -28,6 +28,8 @@ namespace quorvel::platform {
 namespace {
 
 constexpr int kConnectTimeoutMs = 10000;
+// How often a write that waits for space in the send buffer tries again.
+constexpr long long kWriteRetryMs = 50;
 // One send() or recv() moves at most this many bytes: Winsock takes the length as an int.
 constexpr std::size_t kMaxIoLength = std::numeric_limits<int>::max();
 
@@ -203,23 +205,27 @@ bool TTcpClient::PeerOpen() {
 }
 
 void TTcpClient::Write(std::string_view Bytes) {
+  while (!Bytes.empty()) Bytes.remove_prefix(SendSome(Bytes));
+}
+
+std::size_t TTcpClient::SendSome(std::string_view Bytes) {
   namespace msg = messages;
+  using Clock = std::chrono::steady_clock;
   if (!socket_) throw EWriteError(msg::Format(msg::kWriteFailed, {msg::kNotConnected}));
-  while (!Bytes.empty()) {
+  const auto Deadline = Clock::now() + std::chrono::milliseconds(writeTimeout_);
+  for (;;) {
     auto Sent = ::send(socket_->Handle, Bytes.data(), static_cast<IoLength>(std::min(Bytes.size(), kMaxIoLength)),
                        kSendFlags);
-    if (Sent < 0) {
-      int Code = LastSocketError();
-      if (Interrupted(Code)) continue;
-      // Only a socket with a write timeout does not block.
-      if (WouldBlock(Code)) {
-        if (WaitFor(socket_->Handle, POLLOUT, writeTimeout_) == 0)
-          throw EWriteTimeout(std::u16string(msg::kWriteTimeout));
-        continue;
-      }
-      throw EWriteError(msg::Format(msg::kWriteFailed, {ErrorText(Code)}));
-    }
-    Bytes.remove_prefix(static_cast<std::size_t>(Sent));
+    if (Sent >= 0) return static_cast<std::size_t>(Sent);
+    const int Code = LastSocketError();
+    if (Interrupted(Code)) continue;
+    // Only a socket with a write timeout does not block.
+    if (!WouldBlock(Code)) throw EWriteError(msg::Format(msg::kWriteFailed, {ErrorText(Code)}));
+    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
+    if (Left <= 0) throw EWriteTimeout(std::u16string(msg::kWriteTimeout));
+    // The system reports the socket writable only once much of its buffer is
+    // free, while a slow reader frees a little at a time: try again now and then.
+    WaitFor(socket_->Handle, POLLOUT, static_cast<int>(std::min<long long>(Left, kWriteRetryMs)));
   }
 }
 

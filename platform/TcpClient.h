@@ -37,8 +37,14 @@ class TTcpClient : public BufferedStream {
 
   // Milliseconds a write waits for the peer to take more bytes; 0 or less waits
   // forever. With a limit the socket no longer blocks, so a peer that stops
-  // reading raises EWriteTimeout within the limit, however large the write.
+  // reading raises EWriteTimeout within the limit, however large the write,
+  // and one that reads slowly never does.
   void SetWriteTimeout(int Milliseconds);
+  // Sends what the connection takes of Bytes now, waiting when it takes none
+  // until it takes some, at most the write timeout. Returns how many it took
+  // (at least one unless Bytes is empty); Write sends all of them this way.
+  // Throws EWriteTimeout, and EWriteError when the connection fails.
+  std::size_t SendSome(std::string_view Bytes);
   // Receives up to Size bytes straight into Into, waiting at most ReadTimeout();
   // 0 once the peer has closed. It bypasses the input buffer: for a connection
   // read only this way. Throws EReadTimeout, and EConnectionClosed when the

@@ -1,6 +1,7 @@
 #include "platform/UserFiles.h"
 
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #ifdef _WIN32
@@ -10,7 +11,6 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 #else
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +19,8 @@
 #endif
 
 #include "platform/CheckedFile.h"
-#include "platform/NumberText.h"
+#include "platform/FileWriter.h"
+#include "platform/Messages.h"
 #include "platform/PlatformError.h"
 #include "platform/TextEncoding.h"
 
@@ -59,27 +60,16 @@ std::vector<std::filesystem::path> TeamSpeakFolders() {
   return Folders;
 }
 
-std::optional<std::u16string> WritePrivateFile(const std::filesystem::path& Path, std::string_view Bytes) {
+namespace {
+
+std::optional<std::u16string> MakePrivateFolder(const std::filesystem::path& Folder) {
   std::error_code Error;
-  std::filesystem::create_directories(Path.parent_path(), Error);
+  std::filesystem::create_directories(Folder, Error);
   if (Error) return ErrorText(Error.value());
-  std::filesystem::path Temporary = Path;
-  Temporary += L".tmp" + DecimalText<wchar_t>(GetCurrentProcessId());
-  HANDLE File = CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (File == INVALID_HANDLE_VALUE) return LastErrorText();
-  DWORD Written = 0;
-  bool Done = ::WriteFile(File, Bytes.data(), static_cast<DWORD>(Bytes.size()), &Written, nullptr) &&
-              Written == Bytes.size() && FlushFileBuffers(File);
-  std::u16string Reason = Done ? std::u16string() : LastErrorText();
-  CloseHandle(File);
-  if (Done && !MoveFileExW(Temporary.c_str(), Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    Done = false;
-    Reason = LastErrorText();
-  }
-  if (Done) return std::nullopt;
-  DeleteFileW(Temporary.c_str());
-  return Reason;
+  return std::nullopt;
 }
+
+}  // namespace
 
 std::optional<std::u16string> RemoveFile(const std::filesystem::path& Path) {
   if (DeleteFileW(Path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return std::nullopt;
@@ -125,7 +115,8 @@ std::optional<std::u16string> MakePrivateFolder(const std::filesystem::path& Fol
   if (errno != EEXIST) return LastErrorText();
   struct stat Status {};
   if (::lstat(Folder.c_str(), &Status) != 0) return LastErrorText();
-  if (!S_ISDIR(Status.st_mode) || Status.st_uid != ::geteuid()) return ErrorText(ENOTDIR);
+  if (!S_ISDIR(Status.st_mode)) return ErrorText(ENOTDIR);
+  if (Status.st_uid != ::geteuid()) return messages::Format(messages::kFolderNotOwn, {PathText(Folder)});
   if ((Status.st_mode & 0777) != 0700 && ::chmod(Folder.c_str(), 0700) != 0) return LastErrorText();
   return std::nullopt;
 }
@@ -156,30 +147,6 @@ std::vector<std::filesystem::path> TeamSpeakFolders() {
 #endif
 }
 
-std::optional<std::u16string> WritePrivateFile(const std::filesystem::path& Path, std::string_view Bytes) {
-  if (std::optional<std::u16string> Failed = MakePrivateFolder(Path.parent_path())) return Failed;
-  std::string Temporary = Path.string() + ".XXXXXX";
-  // mkstemp creates the file for the owner only.
-  int File = ::mkstemp(Temporary.data());
-  if (File < 0) return LastErrorText();
-  std::size_t Done = 0;
-  std::optional<std::u16string> Failed;
-  while (Done < Bytes.size()) {
-    ssize_t Put = ::write(File, Bytes.data() + Done, Bytes.size() - Done);
-    if (Put < 0 && errno == EINTR) continue;
-    if (Put < 0) {
-      Failed = LastErrorText();
-      break;
-    }
-    Done += static_cast<std::size_t>(Put);
-  }
-  if (!Failed && ::fsync(File) != 0) Failed = LastErrorText();
-  if (::close(File) != 0 && !Failed) Failed = LastErrorText();
-  if (!Failed && ::rename(Temporary.c_str(), Path.c_str()) != 0) Failed = LastErrorText();
-  if (Failed) ::unlink(Temporary.c_str());
-  return Failed;
-}
-
 std::optional<std::u16string> RemoveFile(const std::filesystem::path& Path) {
   if (::unlink(Path.c_str()) == 0 || errno == ENOENT) return std::nullopt;
   return LastErrorText();
@@ -193,6 +160,22 @@ std::optional<std::string> ReadFile(const std::filesystem::path& Path, std::uint
   TCheckedFile File = OpenChecked(Path, Limit, true);
   if (File.State != TFileState::Readable) return std::nullopt;
   return std::move(File.Bytes);
+}
+
+TCheckedFile ReadPrivateFile(const std::filesystem::path& Path, std::uintmax_t Limit) {
+  return OpenChecked(Path, Limit, true, true);
+}
+
+std::optional<std::u16string> WritePrivateFile(const std::filesystem::path& Path, std::string_view Bytes) {
+  if (std::optional<std::u16string> Failed = MakePrivateFolder(Path.parent_path())) return Failed;
+  try {
+    std::unique_ptr<TFileWriter> Writer = TFileWriter::Replacing(Path, true);
+    Writer->Write(Bytes);
+    Writer->Commit();
+  } catch (const EFileError& Failed) {
+    return Failed.Message();
+  }
+  return std::nullopt;
 }
 
 }  // namespace quorvel::platform::UserFiles

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/CheckedFile.h"
+
 namespace quorvel::platform::UserFiles {
 
 // The value of the environment variable Name; empty text when it is not set.
@@ -40,10 +42,17 @@ std::optional<std::string> ReadFile(const std::filesystem::path& Path, std::uint
 // an absolute path, else ~/.config. None when the user's folder is unknown.
 std::optional<std::filesystem::path> ConfigFolder();
 
-// Replaces the file at Path with Bytes in one step: a temporary file beside it,
-// readable and writable by the owner only, renamed over it. The folder is
-// created if missing, on POSIX owner-only (0700). Returns the reason when it
-// failed; then Path is as it was.
+// The tool's own private file at Path (a key), read as ReadFile reads, but a
+// link at Path is not followed, a file of another account is not read, and a
+// file others may read is narrowed to owner-only first (POSIX). State says why
+// there are no bytes.
+TCheckedFile ReadPrivateFile(const std::filesystem::path& Path, std::uintmax_t Limit);
+
+// Replaces the file at Path with Bytes in one step, through TFileWriter
+// (platform/FileWriter.h): readable and writable by the owner only, and a link
+// at Path is replaced, never written through. The folder is created if missing,
+// on POSIX owner-only (0700); an existing one must be the user's own. Returns
+// the reason when it failed; then Path is as it was.
 std::optional<std::u16string> WritePrivateFile(const std::filesystem::path& Path, std::string_view Bytes);
 
 // Deletes the file at Path; a missing file is no error. Returns the reason

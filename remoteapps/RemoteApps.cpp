@@ -53,8 +53,9 @@ struct TPeerClosed {};
 }  // namespace
 
 struct TRemoteApps::TImpl {
-  TImpl(std::uint16_t PortNumber, std::chrono::milliseconds Limit, bool UseLog)
+  TImpl(std::uint16_t PortNumber, std::chrono::milliseconds Limit, bool UseLog, bool CheckOwner)
       : Timeout(Limit), Port(platform::DecimalText(PortNumber)) {
+    if (CheckOwner) RefuseForeignListener(PortNumber);
     if (UseLog) Log = std::make_unique<platform::TLogFile>(platform::ProgramDirectory() / "QuorvelRemoteApps.log");
     Connect(PortNumber);
     Upgrade();
@@ -211,8 +212,8 @@ struct TRemoteApps::TImpl {
   beast::error_code ReadError;
 };
 
-TRemoteApps::TRemoteApps(std::uint16_t Port, std::chrono::milliseconds Timeout, bool UseLog)
-    : impl_(std::make_unique<TImpl>(Port, Timeout, UseLog)) {}
+TRemoteApps::TRemoteApps(std::uint16_t Port, std::chrono::milliseconds Timeout, bool UseLog, bool CheckOwner)
+    : impl_(std::make_unique<TImpl>(Port, Timeout, UseLog, CheckOwner)) {}
 
 TRemoteApps::~TRemoteApps() = default;
 

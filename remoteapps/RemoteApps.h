@@ -17,6 +17,7 @@
 
 #include "platform/Export.h"
 #include "platform/PlatformError.h"
+#include "platform/PortOwner.h"
 #include "remoteapps/MessageReader.h"
 #include "remoteapps/RemoteAppsRecords.h"
 
@@ -39,12 +40,16 @@ class QUORVEL_API TRemoteApps {
   /// Connects to ws://127.0.0.1:Port/ and completes the WebSocket upgrade,
   /// each within Timeout, which also bounds every later read and write. With
   /// UseLog, the type and size of every message (never its content) go to
-  /// "QuorvelRemoteApps.log" beside the program.
-  /// Throws EConnectError when nothing accepts the connection, ERemoteAppsError
-  /// when the peer answers the upgrade with anything but a WebSocket, or not
-  /// within Timeout, and ELogFileError when the log cannot be created.
+  /// "QuorvelRemoteApps.log" beside the program. With CheckOwner, nothing
+  /// connects to a listener on Port that another account of this machine owns
+  /// (platform/PortOwner.h): the key is meant for the user's own client.
+  /// Throws EForeignListener for such a listener, EConnectError when nothing
+  /// accepts the connection, ERemoteAppsError when the peer answers the upgrade
+  /// with anything but a WebSocket, or not within Timeout, and ELogFileError
+  /// when the log cannot be created.
   explicit TRemoteApps(std::uint16_t Port = kRemoteAppsDefaultPort,
-                       std::chrono::milliseconds Timeout = std::chrono::seconds(5), bool UseLog = false);
+                       std::chrono::milliseconds Timeout = std::chrono::seconds(5), bool UseLog = false,
+                       bool CheckOwner = true);
   /// Closes the connection; the client is told with a close frame.
   ~TRemoteApps();
   TRemoteApps(const TRemoteApps&) = delete;

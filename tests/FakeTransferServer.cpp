@@ -152,35 +152,55 @@ void FakeTransferServer::Serve(SocketHandle Connection, const Step& S) {
     switch (S.How) {
       case TransferFault::Stall: Silence(Connection); break;
       case TransferFault::CloseEarly: Got = ReadBytes(Connection, S.Cut); break;
+      case TransferFault::SlowReader:
+        Got = ReadBytes(Connection, std::numeric_limits<std::size_t>::max(), S.Cut);
+        break;
       default: Got = ReadBytes(Connection, std::numeric_limits<std::size_t>::max()); break;
     }
+    if (S.How == TransferFault::Drip) Chatter(Connection, 1, 50);
+    if (S.How == TransferFault::Flood) Chatter(Connection, 4096, 0);
     std::lock_guard Lock(mutex_);
     uploaded_ = std::move(Got);
     return;
   }
   switch (S.How) {
-    case TransferFault::None: SendAll(S.Bytes); break;
     case TransferFault::CloseEarly: SendAll(std::string_view(S.Bytes).substr(0, S.Cut)); break;
     case TransferFault::TooMany: SendAll(S.Bytes + "surplus"); break;
     case TransferFault::Stall:
       SendAll(std::string_view(S.Bytes).substr(0, S.Cut));
       Silence(Connection);
       break;
+    // None, and the faults of uploads.
+    default: SendAll(S.Bytes); break;
   }
   ::shutdown(Connection, kShutdownBoth);
 }
 
-std::string FakeTransferServer::ReadBytes(SocketHandle Connection, std::size_t Count) {
+std::string FakeTransferServer::ReadBytes(SocketHandle Connection, std::size_t Count, std::size_t PerTick) {
   std::string Got;
   std::string Piece(kMaxIo, '\0');
+  const std::size_t Most = PerTick ? std::min(PerTick, kMaxIo) : kMaxIo;
   while (Got.size() < Count && !stopping_) {
     pollfd Fd{Connection, POLLIN, 0};
     if (PollOne(Fd, 20) <= 0) continue;
-    auto Received = ::recv(Connection, Piece.data(), static_cast<IoLength>(std::min(Count - Got.size(), kMaxIo)), 0);
+    auto Received = ::recv(Connection, Piece.data(), static_cast<IoLength>(std::min(Count - Got.size(), Most)), 0);
     if (Received <= 0) break;
     Got.append(Piece.data(), static_cast<std::size_t>(Received));
+    if (PerTick) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return Got;
+}
+
+void FakeTransferServer::Chatter(SocketHandle Connection, std::size_t Piece, int Pause) {
+  const std::string Bytes(Piece, 'x');
+  while (!stopping_) {
+    // Only when there is room, so that a peer that does not read never blocks the send.
+    pollfd Fd{Connection, POLLOUT, 0};
+    if (PollOne(Fd, 20) <= 0) continue;
+    if ((Fd.revents & (POLLERR | POLLHUP)) != 0) return;
+    if (::send(Connection, Bytes.data(), static_cast<IoLength>(Bytes.size()), kSendFlags) <= 0) return;
+    if (Pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(Pause));
+  }
 }
 
 void FakeTransferServer::Silence(SocketHandle Connection) {

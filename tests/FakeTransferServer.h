@@ -2,7 +2,7 @@
 // address, takes one connection per scripted transfer, checks the key the
 // client sends first, and then serves a download's bytes or takes an upload's.
 // Faults: the connection closed early, more bytes than announced, silence, a
-// wrong key (the service closes at once).
+// wrong key (the service closes at once), a slow reader, bytes after an upload.
 #pragma once
 
 #include <atomic>
@@ -20,6 +20,9 @@ enum class TransferFault {
   CloseEarly,  // only the first Cut bytes sent or read, then close
   TooMany,     // download: every byte and some more, then close
   Stall,       // download: the first Cut bytes, then silence; upload: nothing read, silence
+  SlowReader,  // upload: Cut bytes read every 10 ms, to the end, then close
+  Drip,        // upload: read to the end, then a byte every 50 ms, never closing
+  Flood,       // upload: read to the end, then bytes as fast as they go, never closing
 };
 
 class FakeTransferServer {
@@ -65,8 +68,11 @@ class FakeTransferServer {
   };
   void Run();
   void Serve(SocketHandle Connection, const Step& S);
-  // Reads Count bytes (fewer when the peer closes or the server stops).
-  std::string ReadBytes(SocketHandle Connection, std::size_t Count);
+  // Reads Count bytes (fewer when the peer closes or the server stops); with
+  // PerTick, at most that many every 10 ms.
+  std::string ReadBytes(SocketHandle Connection, std::size_t Count, std::size_t PerTick = 0);
+  // Sends Piece bytes every Pause ms until the peer closes or the server stops.
+  void Chatter(SocketHandle Connection, std::size_t Piece, int Pause);
   void Silence(SocketHandle Connection);
 
   SocketHandle listener_ = kNoSocket;

@@ -11,6 +11,19 @@
 #include <sstream>
 #include <thread>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+
+#include "tests/TestAccount.h"
+
+extern char** environ;
+#endif
+
 #include "tests/FakeTransferServer.h"
 #include "tests/QueryTest.h"
 #include "transfer/FileTransfer.h"
@@ -382,8 +395,230 @@ INSTANTIATE_TEST_SUITE_P(
                                     T.ExpectUpload(kTenMiB);
                                     D.TakeUpload(kKey);
                                   },
-                                  "ETransferCancelled", "nach 1048576 von 10485760 Bytes abgebrochen", true}),
+                                  "ETransferCancelled", "von 10485760 Bytes abgebrochen", true},
+                      FailureCase{"DripsAfterTheData",
+                                  [](auto& T, auto& D) {
+                                    T.ExpectUpload(kTenMiB);
+                                    D.TakeUpload(kKey, TransferFault::Drip);
+                                  },
+                                  "ETransferOverrun", "nach dem letzten Byte des Hochladens Daten gesendet"},
+                      FailureCase{"FloodsAfterTheData",
+                                  [](auto& T, auto& D) {
+                                    T.ExpectUpload(kTenMiB);
+                                    D.TakeUpload(kKey, TransferFault::Flood);
+                                  },
+                                  "ETransferOverrun", "nach dem letzten Byte des Hochladens Daten gesendet"}),
     [](const auto& Info) { return Info.param.Name; });
+
+// Idle means that the connection took no byte: a server that reads slowly is
+// no idle one, and the caller hears of every byte it takes.
+TEST_F(FileTransferTest, AnUploadToASlowReaderGoesOnWhileBytesMove) {
+  // More than the send buffers hold, read at a pace that frees a third of them
+  // (when the system calls the socket writable again) more slowly than the idle
+  // time: a wait for writability alone would give up.
+  const std::string Bytes = Content(5 * kMiB);
+  WriteAll(Target, Bytes);
+  ExpectUpload(Bytes.size());
+  Data.TakeUpload(kKey, TransferFault::SlowReader, 16 * 1024);
+  TUploadOptions Options;
+  Options.IdleTimeout = std::chrono::milliseconds(100);
+  int Calls = 0;
+  Options.Progress = [&](std::int64_t, std::int64_t) { return ++Calls > 0; };
+  Upload(Options);
+  ASSERT_TRUE(Data.WaitUntilDone());
+  EXPECT_TRUE(Data.Uploaded() == Bytes);
+  EXPECT_GT(Calls, 10);
+}
+
+// A leftover of a writer that could not finish (on Windows, or a file system
+// without unnamed files) is removed by the next download of the same file.
+TEST_F(FileTransferTest, ALeftoverTemporaryFileIsRemovedByTheNextDownload) {
+  WriteAll(Folder / "file.bin.quorvel-tmp", "left over");
+  ExpectDownload(0, 3);
+  Data.ServeDownload(kKey, "abc");
+  Download({});
+  EXPECT_EQ(ReadAll(Target), "abc");
+  EXPECT_THAT(FilesIn(Folder), ElementsAre("file.bin"));
+}
+
+#ifdef __linux__
+// ---- What another account, or a planted file, can make of a download ----
+
+const std::string kKept = "root's secret";
+
+fs::path PartOf(const fs::path& Target) { return Target.string() + ".part"; }
+
+struct PlantedCase {
+  const char* Name;
+  // Plants something at the target or its partial file; Victim is a file only
+  // its owner may read, which it may lead to.
+  void (*Plant)(const fs::path& Target, const fs::path& Victim);
+  bool Resume;
+  bool Overwrite;
+  std::string Says;
+  bool NeedsAccount = false;
+  friend void PrintTo(const PlantedCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class PlantedDownloadTest : public FileTransferTest, public ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(PlantedDownloadTest, IsRefusedBeforeAnythingIsSent) {
+  if (GetParam().NeedsAccount) {
+    REQUIRE_TEST_ACCOUNT();
+  }
+  const fs::path Victim = Folder / "victim";
+  WriteAll(Victim, kKept);
+  fs::permissions(Victim, fs::perms::owner_read | fs::perms::owner_write);
+  GetParam().Plant(Target, Victim);
+  const fs::file_type TargetBefore = fs::symlink_status(Target).type();
+  const fs::file_type PartBefore = fs::symlink_status(PartOf(Target)).type();
+  TDownloadOptions Options;
+  Options.Resume = GetParam().Resume;
+  Options.Overwrite = GetParam().Overwrite;
+  const auto Start = std::chrono::steady_clock::now();
+  EXPECT_THAT([&] { Download(Options); }, ThrowsMessage<EFileError>(HasSubstr(GetParam().Says)));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
+  EXPECT_TRUE(Server.Lines().empty()) << "nothing is sent, not even the partial file's size";
+  EXPECT_EQ(ReadAll(Victim), kKept);
+  EXPECT_EQ(fs::symlink_status(Target).type(), TargetBefore);
+  EXPECT_EQ(fs::symlink_status(PartOf(Target)).type(), PartBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planted, PlantedDownloadTest,
+    ::testing::Values(
+        PlantedCase{"PartLinksToAnotherFile",
+                    [](const fs::path& T, const fs::path& V) { fs::create_symlink(V, PartOf(T)); }, true, true,
+                    "ist ein symbolischer Verweis; sie wird nicht fortgesetzt"},
+        PlantedCase{"PartOfAnotherAccount",
+                    [](const fs::path& T, const fs::path&) {
+                      WriteAll(PartOf(T), "abc");
+                      ::chmod(PartOf(T).c_str(), 0666);
+                      const passwd* Account = ::getpwnam(kTestAccount);
+                      ::chown(PartOf(T).c_str(), Account->pw_uid, Account->pw_gid);
+                    },
+                    true, true, "gehört einem anderen Benutzerkonto; sie wird nicht fortgesetzt", true},
+        PlantedCase{"PartHardLinkedToAnotherFile",
+                    [](const fs::path& T, const fs::path& V) { fs::create_hard_link(V, PartOf(T)); }, true, true,
+                    "hat weitere harte Verweise"},
+        PlantedCase{"PartIsAFifo", [](const fs::path& T, const fs::path&) { ::mkfifo(PartOf(T).c_str(), 0600); }, true,
+                    true, "ist keine gewöhnliche Datei; sie wird nicht fortgesetzt"},
+        PlantedCase{"TargetIsADevice",
+                    [](const fs::path& T, const fs::path&) { ::mknod(T.c_str(), S_IFCHR | 0666, makedev(1, 3)); },
+                    false, true, "ist keine gewöhnliche Datei (ein Ordner, ein Gerät oder eine FIFO)", true},
+        PlantedCase{"TargetIsAFifo", [](const fs::path& T, const fs::path&) { ::mkfifo(T.c_str(), 0600); }, true, true,
+                    "ist keine gewöhnliche Datei (ein Ordner, ein Gerät oder eine FIFO)"},
+        PlantedCase{"TargetIsAFolder", [](const fs::path& T, const fs::path&) { fs::create_directory(T); }, false, true,
+                    "ist keine gewöhnliche Datei (ein Ordner, ein Gerät oder eine FIFO)"},
+        PlantedCase{"DanglingLinkWithoutOverwrite",
+                    [](const fs::path& T, const fs::path& V) { fs::create_symlink(V.string() + ".new", T); }, false,
+                    false, "ist ein symbolischer Verweis; ersetzt wird er nur mit „Überschreiben“"},
+        PlantedCase{"LinkWithoutOverwriteResumed",
+                    [](const fs::path& T, const fs::path& V) { fs::create_symlink(V, T); }, true, false,
+                    "ist ein symbolischer Verweis; ersetzt wird er nur mit „Überschreiben“"}),
+    [](const auto& Info) { return Info.param.Name; });
+
+TEST_F(FileTransferTest, OverwriteReplacesALinkNeverItsTarget) {
+  const fs::path Victim = Folder / "victim";
+  WriteAll(Victim, kKept);
+  fs::create_symlink(Victim, Target);
+  ExpectDownload(0, 3);
+  Data.ServeDownload(kKey, "abc");
+  TDownloadOptions Options;
+  Options.Overwrite = true;
+  Download(Options);
+  EXPECT_EQ(fs::symlink_status(Target).type(), fs::file_type::regular);
+  EXPECT_EQ(ReadAll(Target), "abc");
+  EXPECT_EQ(fs::status(Target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadAll(Victim), kKept);
+}
+
+TEST_F(FileTransferTest, AResumedPartOfOurOwnIsNarrowedToItsOwner) {
+  const std::string Bytes = Content(1000);
+  WriteAll(PartOf(Target), Bytes.substr(0, 400));
+  ::chmod(PartOf(Target).c_str(), 0666);
+  ExpectDownload(400, Bytes.size());
+  Data.ServeDownload(kKey, Bytes.substr(400));
+  TDownloadOptions Options;
+  Options.Resume = true;
+  Download(Options);
+  EXPECT_EQ(ReadAll(Target), Bytes);
+  EXPECT_EQ(fs::status(Target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_THAT(FilesIn(Folder), ElementsAre("file.bin"));
+}
+
+TEST_F(FileTransferTest, ASecondResumedDownloadOfTheSameFileFailsAtOnce) {
+  const std::string Bytes = Content(1000);
+  ExpectDownload(0, Bytes.size());
+  Data.ServeDownload(kKey, Bytes, TransferFault::Stall, 400);
+  TDownloadOptions Options;
+  Options.Resume = true;
+  Options.IdleTimeout = std::chrono::milliseconds(1500);
+  std::thread First([&] { EXPECT_THROW(Download(Options), ETransferTimeout); });
+  // Until the first holds its 400 bytes, at most 5 s.
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::error_code Missing;
+  for (auto Size = fs::file_size(PartOf(Target), Missing);
+       (Missing || Size < 400) && std::chrono::steady_clock::now() < Deadline;
+       Size = fs::file_size(PartOf(Target), Missing))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto Start = std::chrono::steady_clock::now();
+  EXPECT_THAT([&] { Download(Options); },
+              ThrowsMessage<EFileError>(HasSubstr("wird schon von einem anderen Download verwendet")));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
+  First.join();
+  EXPECT_EQ(Server.Lines().size(), 1u);
+  EXPECT_EQ(ReadAll(PartOf(Target)), Bytes.substr(0, 400));
+}
+
+// Run in a process of its own by the test below, which kills it mid-download.
+TEST(FileTransferChild, DISABLED_Download) {
+  const char* Port = std::getenv("QUORVEL_CHILD_QUERY_PORT");
+  const char* Local = std::getenv("QUORVEL_CHILD_TARGET");
+  if (!Port || !Local) GTEST_SKIP() << "run by AKilledDownloadLeavesNothingBesideTheTarget";
+  TQuorvelTS3 Query(u"127.0.0.1", static_cast<std::uint16_t>(std::stoi(Port)), false);
+  TFileTransfer(Query).Download(5, u"pw", u"/file.bin", fs::path(Local), {});
+}
+
+TEST_F(FileTransferTest, AKilledDownloadLeavesNothingBesideTheTarget) {
+  FakeQueryServer ChildQuery;
+  ChildQuery.Expect("ftinitdownload clientftfid=*", Reply({"clientftfid=1 serverftfid=7 ftkey=" + kKey +
+                                                               " port=" + std::to_string(Data.Port()) + " size=100000",
+                                                           "error id=0 msg=ok"}));
+  Data.ServeDownload(kKey, Content(100000), TransferFault::Stall, 50000);
+  std::vector<std::string> Argv = {"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                                   "--gtest_filter=FileTransferChild.DISABLED_Download"};
+  std::vector<std::string> Env = {"QUORVEL_CHILD_QUERY_PORT=" + std::to_string(ChildQuery.Port()),
+                                  "QUORVEL_CHILD_TARGET=" + Target.string()};
+  for (char** Variable = environ; *Variable; ++Variable) Env.emplace_back(*Variable);
+  auto Pointers = [](std::vector<std::string>& Strings) {
+    std::vector<char*> List;
+    for (std::string& S : Strings) List.push_back(S.data());
+    List.push_back(nullptr);
+    return List;
+  };
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&Actions, 1, 2);
+  pid_t Child = 0;
+  const int Spawned = ::posix_spawn(&Child, Argv[0].c_str(), &Actions, nullptr, Pointers(Argv).data(),
+                                    Pointers(Env).data());
+  posix_spawn_file_actions_destroy(&Actions);
+  ASSERT_EQ(Spawned, 0);
+  // The child holds half of the file once the service sent it; then it is killed.
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Data.Connections() == 0 && std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::kill(Child, SIGKILL);
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+  EXPECT_TRUE(WIFSIGNALED(Status)) << "the download ended before it was killed";
+  EXPECT_EQ(Data.Connections(), 1);
+  EXPECT_TRUE(FilesIn(Folder).empty()) << *FilesIn(Folder).begin();
+}
+#endif
 
 // ---- Where the data connection goes ----
 

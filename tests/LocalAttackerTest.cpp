@@ -33,10 +33,13 @@
 #include "platform/LogFile.h"
 #include "platform/PortOwner.h"
 #include "platform/SshClient.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserFiles.h"
 #include "platform/Wipe.h"
 #include "query/QuorvelTS3A.h"
+#include "remoteapps/RemoteApps.h"
 #include "tests/FakeQueryServer.h"
+#include "tests/TestAccount.h"
 
 extern char** environ;
 
@@ -48,8 +51,6 @@ using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
 using Clock = std::chrono::steady_clock;
 using platform::TFileState;
-
-constexpr char kTestAccount[] = "quorveltest";
 
 // A scratch folder, removed with everything in it.
 class Scratch {
@@ -76,21 +77,6 @@ std::string ReadFile(const fs::path& Path) {
   Text << In.rdbuf();
   return Text.str();
 }
-
-// The test account, when this process may run programs as it; else why not.
-std::optional<std::string> NoTestAccount() {
-  if (::geteuid() != 0) return "not root: cannot run programs as " + std::string(kTestAccount);
-  if (!::getpwnam(kTestAccount))
-    return std::string("no test account ") + kTestAccount + " (useradd -m " + kTestAccount + ")";
-  return std::nullopt;
-}
-
-#define REQUIRE_TEST_ACCOUNT()                                \
-  if (auto Why = NoTestAccount()) {                           \
-    const char* Ci = std::getenv("CI");                       \
-    if (Ci && std::string_view(Ci) == "true") FAIL() << *Why; \
-    GTEST_SKIP() << *Why;                                     \
-  }
 
 // ---- The traffic log file ----
 
@@ -291,24 +277,22 @@ class AsTestAccount {
 };
 
 // Waits until something listens on Port, at most 5 s.
-platform::TPortOwner OwnerOnceListening(std::uint16_t Port) {
+TPortOwner OwnerOnceListening(std::uint16_t Port) {
   const auto Deadline = Clock::now() + std::chrono::seconds(5);
-  platform::TPortOwner Owner = platform::LoopbackListenerOwner(Port);
-  while (Owner == platform::TPortOwner::NoListener && Clock::now() < Deadline) {
+  TPortOwner Owner = LoopbackListenerOwner(Port);
+  while (Owner == TPortOwner::NoListener && Clock::now() < Deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    Owner = platform::LoopbackListenerOwner(Port);
+    Owner = LoopbackListenerOwner(Port);
   }
   return Owner;
 }
 
 TEST(PortOwnerTest, OurListenerIsOurs) {
   FakeQueryServer Server;
-  EXPECT_EQ(platform::LoopbackListenerOwner(Server.Port()), platform::TPortOwner::Us);
+  EXPECT_EQ(LoopbackListenerOwner(Server.Port()), TPortOwner::Us);
 }
 
-TEST(PortOwnerTest, NoListenerIsNone) {
-  EXPECT_EQ(platform::LoopbackListenerOwner(FreePort()), platform::TPortOwner::NoListener);
-}
+TEST(PortOwnerTest, NoListenerIsNone) { EXPECT_EQ(LoopbackListenerOwner(FreePort()), TPortOwner::NoListener); }
 
 struct ForeignCase {
   const char* Name;
@@ -324,7 +308,7 @@ TEST_P(ForeignPortTest, AListenerOfAnotherAccountIsAnothers) {
   std::snprintf(Address, sizeof Address, GetParam().Listen, static_cast<unsigned>(Port));
   AsTestAccount Listener({"/usr/bin/socat", Address, "OPEN:/dev/null"});
   ASSERT_TRUE(Listener.Started()) << "setpriv or socat missing";
-  EXPECT_EQ(OwnerOnceListening(Port), platform::TPortOwner::Another);
+  EXPECT_EQ(OwnerOnceListening(Port), TPortOwner::Another);
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, ForeignPortTest,
@@ -332,6 +316,98 @@ INSTANTIATE_TEST_SUITE_P(Addresses, ForeignPortTest,
                                            ForeignCase{"Wildcard", "TCP4-LISTEN:%u"},
                                            ForeignCase{"Ipv6Loopback", "TCP6-LISTEN:%u,bind=[::1]"}),
                          [](const auto& Info) { return Info.param.Name; });
+
+TEST(RemoteAppsOwnerTest, NoKeyGoesToAListenerOfAnotherAccount) {
+  REQUIRE_TEST_ACCOUNT();
+  const std::uint16_t Port = FreePort();
+  AsTestAccount Listener(
+      {"/usr/bin/socat", "TCP4-LISTEN:" + std::to_string(Port) + ",bind=127.0.0.1,reuseaddr", "OPEN:/dev/null"});
+  ASSERT_TRUE(Listener.Started()) << "setpriv or socat missing";
+  ASSERT_EQ(OwnerOnceListening(Port), TPortOwner::Another);
+  EXPECT_THAT([&] { TRemoteApps Apps(Port, std::chrono::seconds(2)); },
+              ThrowsMessage<EForeignListener>(HasSubstr("gehört einem anderen Benutzerkonto")));
+  // Turned off, the check lets the connection through: socat takes it, and it is no WebSocket.
+  EXPECT_THROW(TRemoteApps(Port, std::chrono::seconds(2), false, false), ERemoteAppsError);
+}
+
+// ---- The tool's key file ----
+
+struct KeyFileCase {
+  const char* Name;
+  // Plants something at Key; Victim is a file of root's it may lead to.
+  void (*Plant)(const fs::path& Key, const fs::path& Victim);
+  TFileState State;
+  std::string Bytes;
+  bool NeedsAccount = false;
+};
+
+class KeyFileTest : public ::testing::TestWithParam<KeyFileCase> {};
+
+TEST_P(KeyFileTest, OnlyTheUsersOwnFileIsReadAndThenOwnerOnly) {
+  if (GetParam().NeedsAccount) {
+    REQUIRE_TEST_ACCOUNT();
+  }
+  Scratch Folder;
+  const fs::path Key = Folder.Path() / "remote-apps-key";
+  const fs::path Victim = Folder.Path() / "secret";
+  WriteFile(Victim, "root's secret");
+  GetParam().Plant(Key, Victim);
+  platform::TCheckedFile File = platform::UserFiles::ReadPrivateFile(Key, 4096);
+  EXPECT_EQ(File.State, GetParam().State);
+  EXPECT_EQ(File.Bytes, GetParam().Bytes);
+  EXPECT_EQ(ReadFile(Victim), "root's secret");
+  struct stat Info {};
+  if (File.State == TFileState::Readable && ::lstat(Key.c_str(), &Info) == 0) {
+    EXPECT_EQ(Info.st_mode & 0777, 0600u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planted, KeyFileTest,
+    ::testing::Values(KeyFileCase{"LinkToAnotherFile",
+                                  [](const fs::path& Key, const fs::path& Victim) { fs::create_symlink(Victim, Key); },
+                                  TFileState::Link, ""},
+                      KeyFileCase{"OfAnotherAccount",
+                                  [](const fs::path& Key, const fs::path&) {
+                                    WriteFile(Key, "planted");
+                                    const passwd* Account = ::getpwnam(kTestAccount);
+                                    ::chown(Key.c_str(), Account->pw_uid, Account->pw_gid);
+                                  },
+                                  TFileState::NotOwn, "", true},
+                      KeyFileCase{"ReadableByOthers",
+                                  [](const fs::path& Key, const fs::path&) {
+                                    WriteFile(Key, "k");
+                                    ::chmod(Key.c_str(), 0644);
+                                  },
+                                  TFileState::Readable, "k"},
+                      KeyFileCase{"Fifo", [](const fs::path& Key, const fs::path&) { ::mkfifo(Key.c_str(), 0600); },
+                                  TFileState::NotRegular, ""}),
+    [](const auto& Info) { return Info.param.Name; });
+
+TEST(KeyFileWriteTest, ALinkIsReplacedNotWrittenThrough) {
+  Scratch Folder;
+  const fs::path Key = Folder.Path() / "remote-apps-key";
+  const fs::path Victim = Folder.Path() / "secret";
+  WriteFile(Victim, "root's secret");
+  fs::create_symlink(Victim, Key);
+  ASSERT_EQ(platform::UserFiles::WritePrivateFile(Key, "new key\n"), std::nullopt);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Key)));
+  EXPECT_EQ(ReadFile(Key), "new key\n");
+  EXPECT_EQ(ReadFile(Victim), "root's secret");
+}
+
+TEST(KeyFileWriteTest, AFolderOfAnotherAccountIsReportedAsSuch) {
+  REQUIRE_TEST_ACCOUNT();
+  Scratch Folder;
+  const fs::path Config = Folder.Path() / "quorvel";
+  fs::create_directory(Config);
+  const passwd* Account = ::getpwnam(kTestAccount);
+  ASSERT_EQ(::chown(Config.c_str(), Account->pw_uid, Account->pw_gid), 0);
+  const std::optional<std::u16string> Reason = platform::UserFiles::WritePrivateFile(Config / "remote-apps-key", "k");
+  ASSERT_TRUE(Reason);
+  EXPECT_THAT(platform::Utf8FromUtf16(*Reason), HasSubstr("quorvel gehört einem anderen Benutzerkonto"));
+  EXPECT_TRUE(fs::is_empty(Config));
+}
 
 // ---- The clipboard helper ----
 

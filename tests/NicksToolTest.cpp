@@ -645,7 +645,7 @@ TEST_P(NicksToolPortTest, AListenerOfAnotherAccountGetsNoKeyAndNoCommand) {
                             "", true);
   Listener.Stop();
   EXPECT_EQ(Tool.Status, 1);
-  EXPECT_EQ(Tool.Output, "EConnectError: Der Port " + std::to_string(Port) +
+  EXPECT_EQ(Tool.Output, "EForeignListener: Der Port " + std::to_string(Port) +
                              " auf diesem Rechner gehört einem anderen Benutzerkonto, nicht deinem "
                              "TeamSpeak Client. Weder ein Schlüssel noch ein Befehl wurde gesendet.\n");
   EXPECT_EQ(ReadFile(Received), "");

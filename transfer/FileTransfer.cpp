@@ -8,7 +8,6 @@
 #include <memory>
 #include <ostream>
 #include <random>
-#include <tuple>
 
 #include "platform/FileWriter.h"
 #include "platform/Messages.h"
@@ -31,8 +30,8 @@ using platform::TTcpClient;
 // Large pieces keep the number of system calls per byte low; memory stays one
 // piece whatever the file's size.
 constexpr std::size_t kPiece = 1 << 20;
-// After the last byte the server closes the connection; a byte more is an
-// error. A server that stays silent instead has sent everything all the same.
+// After the last byte of either direction the server closes the connection; a
+// byte more is an error. Silence for this long ends the transfer as well.
 constexpr std::chrono::milliseconds kCloseWait{2000};
 
 int Milliseconds(std::chrono::milliseconds Time) {
@@ -128,39 +127,6 @@ void ReceiveRest(TTcpClient& Data, TProgress& At, std::chrono::milliseconds Idle
   }
 }
 
-// A file beside Target with a name of its own, made new.
-std::pair<fs::path, std::unique_ptr<TFileWriter>> CreateBeside(const fs::path& Target) {
-  static std::atomic<std::uint32_t> Counter{std::random_device{}()};
-  for (;;) {
-    fs::path Name = Target;
-    Name += std::string(".").append(DecimalText<char>(Counter.fetch_add(1))).append(".tmp");
-    if (auto Writer = TFileWriter::CreateNew(Name)) return {Name, std::move(Writer)};
-  }
-}
-
-// Closes and removes a file being written when dropped, unless released; with
-// OnlyEmpty only while the file is still empty.
-class TRemoveUnlessReleased {
- public:
-  TRemoveUnlessReleased(fs::path Path, std::unique_ptr<TFileWriter>& Writer, bool OnlyEmpty)
-      : path_(std::move(Path)), writer_(Writer), onlyEmpty_(OnlyEmpty) {}
-  ~TRemoveUnlessReleased() {
-    // Windows removes no file that is still open.
-    writer_.reset();
-    std::error_code Ignored;
-    if (path_.empty() || (onlyEmpty_ && fs::file_size(path_, Ignored) != 0)) return;
-    fs::remove(path_, Ignored);
-  }
-  TRemoveUnlessReleased(const TRemoveUnlessReleased&) = delete;
-  TRemoveUnlessReleased& operator=(const TRemoveUnlessReleased&) = delete;
-  void Release() { path_.clear(); }
-
- private:
-  fs::path path_;
-  std::unique_ptr<TFileWriter>& writer_;
-  bool onlyEmpty_;
-};
-
 }  // namespace
 
 std::u16string TransferHost(std::u16string_view Ip, std::u16string_view QueryHost) {
@@ -221,39 +187,37 @@ void TFileTransfer::Upload(std::int64_t Cid, const std::u16string& Cpw, const st
   auto Data = OpenData(client_, Init.ip, Init.port, Init.ftkey, Options.IdleTimeout, At);
   while (At.Done() < Size) {
     Source.read(Piece.get(), static_cast<std::streamsize>(std::min<std::int64_t>(Size - At.Done(), kPiece)));
-    const auto Read = static_cast<std::size_t>(Source.gcount());
-    if (Read == 0) throw SourceShort(At.Done());
-    OnConnection(At, Options.IdleTimeout, [&] { Data->Write(std::string_view(Piece.get(), Read)); });
-    At.Advance(Read);
+    std::string_view Rest(Piece.get(), static_cast<std::size_t>(Source.gcount()));
+    if (Rest.empty()) throw SourceShort(At.Done());
+    // Progress counts what the connection took: a slow server still moves it,
+    // and the callback can cancel while it does.
+    while (!Rest.empty()) {
+      const std::size_t Sent = OnConnection(At, Options.IdleTimeout, [&] { return Data->SendSome(Rest); });
+      Rest.remove_prefix(Sent);
+      At.Advance(Sent);
+    }
   }
-  // The server closes once it holds every byte: that close confirms the upload.
+  // The server closes once it holds every byte. It has nothing to send: a byte
+  // now is an error; silence for the close wait ends the upload as well.
   Data->ShutdownSend();
+  Data->SetReadTimeout(Milliseconds(std::min(Options.IdleTimeout, kCloseWait)));
   OnConnection(At, Options.IdleTimeout, [&] {
-    while (Data->ReceiveSome(Piece.get(), kPiece) > 0) {
+    try {
+      if (Data->ReceiveSome(Piece.get(), kPiece) > 0) throw ETransferOverrun(std::u16string(msg::kTransferAnswered));
+    } catch (const EReadTimeout&) {
     }
   });
 }
 
 void TFileTransfer::Download(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& RemoteName,
                              const fs::path& Local, const TDownloadOptions& Options) {
-  std::error_code Error;
-  if (!Options.Overwrite && fs::exists(Local, Error))
-    throw EFileError(platform::messages::Format(msg::kTransferTargetExists, {platform::FilePathText(Local)}));
-
-  // With Resume the bytes collect in a file of a fixed name, kept on failure.
+  // Every local check comes before anything is sent. With Resume the bytes
+  // collect in a file of a fixed name, kept on failure.
   fs::path Part = Local;
-  std::unique_ptr<TFileWriter> Writer;
-  std::int64_t Held = 0;
-  if (Options.Resume) {
-    Part += ".part";
-    const auto PartSize = fs::file_size(Part, Error);
-    Held = Error ? 0 : static_cast<std::int64_t>(PartSize);
-    Writer = TFileWriter::Append(Part);
-  } else {
-    std::tie(Part, Writer) = CreateBeside(Local);
-  }
-  // A failure removes the file; with Resume only while nothing is in it.
-  TRemoveUnlessReleased Cleanup(Part, Writer, Options.Resume);
+  Part += ".part";
+  std::unique_ptr<TFileWriter> Writer = Options.Resume ? TFileWriter::Continuing(Part, Local, Options.Overwrite)
+                                                       : TFileWriter::Replacing(Local, Options.Overwrite);
+  const std::int64_t Held = Writer->HeldBefore();
 
   TFtInitDownloadResponse Init;
   client_.FtInitDownload(NextTransferId(), RemoteName, Cid, Cpw, Held, Init);
@@ -263,9 +227,7 @@ void TFileTransfer::Download(std::int64_t Cid, const std::u16string& Cpw, const 
   TProgress At(Held, Init.size, Options.Progress);
   auto Data = OpenData(client_, Init.ip, Init.port, Init.ftkey, Options.IdleTimeout, At);
   ReceiveRest(*Data, At, Options.IdleTimeout, [&](std::string_view Bytes) { Writer->Write(Bytes); });
-  Writer->Finish();
-  platform::RenameOver(Part, Local);
-  Cleanup.Release();
+  Writer->Commit();
 }
 
 void TFileTransfer::Download(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& RemoteName,

@@ -5,8 +5,9 @@
 // "ftinitdownload"); the bytes then go over a TCP connection of their own to
 // the transfer port the server names, opened with the transfer's key. That
 // connection is plain TCP also when the query runs over SSH. A download reaches
-// its target file only complete: it is written beside the target and renamed
-// over it after exactly the announced number of bytes arrived.
+// its target file only complete: it is written where no other account can
+// reach it (platform/FileWriter.h) and put in the target's place after exactly
+// the announced number of bytes arrived.
 #pragma once
 
 #include <chrono>
@@ -38,16 +39,22 @@ struct TUploadOptions {
   // Continue an upload that stopped: the server says how many bytes it holds
   // and only the rest is sent. Not together with Overwrite.
   bool Resume = false;
+  // Called as the connection takes the bytes.
   TTransferProgress Progress;
-  // How long a write may wait for the server to take more bytes.
+  // How long the connection may take no byte. After the last byte the server
+  // has at most this long, and 2 s, to close the connection.
   std::chrono::milliseconds IdleTimeout = kTransferIdleTimeout;
 };
 
 struct TDownloadOptions {
-  // Replace an existing local file (else it is an error before anything is sent).
+  // Replace an existing local file, or a link (the link itself, never its
+  // target); else either is an error before anything is sent. A folder, device
+  // or FIFO is never replaced.
   bool Overwrite = false;
   // Collect the bytes in "<file>.part", keep it when the download fails, and
-  // continue from its length the next time.
+  // continue from its length the next time. It must be a regular file of this
+  // account with no other link (a link is not followed); it is narrowed to
+  // owner-only and locked while the download runs.
   bool Resume = false;
   TTransferProgress Progress;
   // How long a read may wait for the next bytes.
@@ -58,7 +65,8 @@ struct TDownloadOptions {
 QUORVEL_EXCEPTION_CLASS(ETransferError, Exception);
 // The server closed the data connection before all bytes arrived.
 QUORVEL_EXCEPTION_CLASS(ETransferIncomplete, ETransferError);
-// The server sent more bytes than it announced.
+// The server sent more bytes than it announced, or any byte after the last of
+// an upload.
 QUORVEL_EXCEPTION_CLASS(ETransferOverrun, ETransferError);
 // The progress callback returned false.
 QUORVEL_EXCEPTION_CLASS(ETransferCancelled, ETransferError);
@@ -89,8 +97,10 @@ class QUORVEL_API TFileTransfer {
   /// "ftinitdownload": downloads RemoteName of channel Cid into the file Local,
   /// which is replaced only once the whole file arrived; on any failure Local
   /// stays as it was and the bytes received are removed (with Resume they are
-  /// kept in "Local.part" for the next call). Throws EFileError when Local
-  /// exists without Overwrite (nothing sent) or cannot be written, TTS3Error and
+  /// kept in "Local.part" for the next call). Throws EFileError, before
+  /// anything is sent, when Local exists without Overwrite or is no regular
+  /// file or link, or when "Local.part" is refused or in use by another
+  /// download; and when Local cannot be written. TTS3Error and
   /// TTS3FtInitError when the server refuses, an ETransferError when the data
   /// connection fails.
   void Download(std::int64_t Cid, const std::u16string& Cpw, const std::u16string& RemoteName,

@@ -10,6 +10,8 @@ inline constexpr std::u16string_view kTransferShort =
     u"Die Dateiübertragung ist unvollständig: der Server hat die Verbindung nach %s von %s Bytes beendet.";
 inline constexpr std::u16string_view kTransferTooMany =
     u"Die Dateiübertragung ist fehlerhaft: der Server hat mehr als die angekündigten %s Bytes gesendet.";
+inline constexpr std::u16string_view kTransferAnswered =
+    u"Die Dateiübertragung ist fehlerhaft: der Server hat nach dem letzten Byte des Hochladens Daten gesendet.";
 inline constexpr std::u16string_view kTransferCancelled =
     u"Die Dateiübertragung wurde nach %s von %s Bytes abgebrochen.";
 inline constexpr std::u16string_view kTransferIdle =
@@ -25,8 +27,6 @@ inline constexpr std::u16string_view kTransferBadPosition =
     u"Der Server will die Übertragung bei Byte %s fortsetzen, die Datei hat aber %s Bytes.";
 inline constexpr std::u16string_view kTransferResumeOverwrite =
     u"Fortsetzen und Überschreiben schließen sich aus; der Befehl wurde nicht gesendet.";
-inline constexpr std::u16string_view kTransferTargetExists =
-    u"Die Datei %s gibt es schon; sie wird ohne „Überschreiben“ nicht ersetzt. Es wurde nichts übertragen.";
 inline constexpr std::u16string_view kTransferSourceUnreadable = u"Die Datei %s konnte nicht gelesen werden.";
 inline constexpr std::u16string_view kTransferSourceShort =
     u"Die Quelle der Übertragung endete nach %s der angekündigten %s Bytes.";
