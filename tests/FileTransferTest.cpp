@@ -421,7 +421,7 @@ TEST_F(FileTransferTest, AnUploadToASlowReaderGoesOnWhileBytesMove) {
   ExpectUpload(Bytes.size());
   Data.TakeUpload(kKey, TransferFault::SlowReader, 16 * 1024);
   TUploadOptions Options;
-  Options.IdleTimeout = std::chrono::milliseconds(100);
+  Options.IdleTimeout = kIdle;
   int Calls = 0;
   Options.Progress = [&](std::int64_t, std::int64_t) { return ++Calls > 0; };
   Upload(Options);

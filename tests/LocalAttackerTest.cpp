@@ -1,11 +1,11 @@
 // What another account, or a planted file, on the same machine can make of the
 // library and the tool's platform parts: the traffic log file, files opened
-// before they are checked, the owner of the ClientQuery port, the clipboard
-// helper's environment, descriptors and time, and secrets left in memory.
+// before they are checked, the owner of the ClientQuery and Remote Apps ports,
+// the Remote Apps key file, the clipboard helper's environment, descriptors and
+// time, and secrets left in memory.
 //
-// The cases with another account run programs as the test account quorveltest
-// (CI creates it) through setpriv, which needs root: without either they are
-// skipped, and under CI (CI=true) they fail instead.
+// The cases with another account run programs as the test account quorveltest,
+// or give it files (tests/TestAccount.h).
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
