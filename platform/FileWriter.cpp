@@ -175,12 +175,15 @@ std::unique_ptr<TFileWriter> TFileWriter::Replacing(const fs::path& Target, bool
   RemoveLeftover(Temporary);
   auto File = std::make_unique<THandle>();
 #ifdef O_TMPFILE
-  const fs::path Folder = Target.has_parent_path() ? Target.parent_path() : fs::path(".");
-  File->File = OpenFile(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC);
-  // A file system without unnamed files takes the named one below.
-  if (File->File == kNoFile && errno != EOPNOTSUPP && errno != EISDIR)
-    FailWith(messages::kFileCreateFailed, Target, errno);
-  if (File->File != kNoFile) return std::unique_ptr<TFileWriter>(new TFileWriter(std::move(File), Target, Overwrite));
+  // The unnamed file is linked in through /proc (see Commit); a file system
+  // without unnamed files, or a system without /proc, takes the named one below.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    const fs::path Folder = Target.has_parent_path() ? Target.parent_path() : fs::path(".");
+    File->File = OpenFile(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC);
+    if (File->File == kNoFile && errno != EOPNOTSUPP && errno != EISDIR)
+      FailWith(messages::kFileCreateFailed, Target, errno);
+    if (File->File != kNoFile) return std::unique_ptr<TFileWriter>(new TFileWriter(std::move(File), Target, Overwrite));
+  }
 #endif
 #ifdef _WIN32
   File->File = CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
