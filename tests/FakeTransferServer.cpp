@@ -148,6 +148,10 @@ void FakeTransferServer::Serve(SocketHandle Connection, const Step& S) {
     }
   };
   if (S.Upload) {
+    // The first of the bytes a server has no business sending comes at once, so
+    // that the client finds it after its last byte however slowly this side reads.
+    if (S.How == TransferFault::Drip || S.How == TransferFault::Flood)
+      SendAll(std::string(S.How == TransferFault::Drip ? 1 : 4096, 'x'));
     std::string Got;
     switch (S.How) {
       case TransferFault::Stall: Silence(Connection); break;

@@ -21,8 +21,8 @@ enum class TransferFault {
   TooMany,     // download: every byte and some more, then close
   Stall,       // download: the first Cut bytes, then silence; upload: nothing read, silence
   SlowReader,  // upload: Cut bytes read every 10 ms, to the end, then close
-  Drip,        // upload: read to the end, then a byte every 50 ms, never closing
-  Flood,       // upload: read to the end, then bytes as fast as they go, never closing
+  Drip,        // upload: a byte, read to the end, then a byte every 50 ms, never closing
+  Flood,       // upload: 4 KiB, read to the end, then 4 KiB as fast as they go, never closing
 };
 
 class FakeTransferServer {
