@@ -202,6 +202,16 @@ INSTANTIATE_TEST_SUITE_P(
                              {80, 81, u""}})}}),
     [](const auto& Info) { return Info.param.Name; });
 
+// A parse looks at the clock every few thousand values and gives up once the
+// deadline has passed.
+TEST(RemoteAppsReaderTest, AParseStopsAtItsDeadline) {
+  std::string Text = R"({"type":"log","payload":[0)";
+  for (int I = 0; I < 20000; ++I) Text += ",1";
+  Text += "]}";
+  EXPECT_THROW(remoteapps::ReadMessage(Text, std::chrono::steady_clock::now() - 1ms), ERemoteAppsTimeout);
+  EXPECT_TRUE(remoteapps::ReadMessage(Text).event);
+}
+
 TEST(RemoteAppsReaderTest, AuthMessageCarriesTheIdentityAndTheKey) {
   const std::string Text = remoteapps::AuthMessage({"quorvel.nicks", "1.0.0", "quorvel-nicks", "Beschreibung"},
                                                    u"k\"ey");
