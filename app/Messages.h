@@ -18,6 +18,9 @@ inline constexpr std::u16string_view kListSeparator = u", ";
 // Standard error, once, when the TeamSpeak 5/6 client has not answered the
 // app's announcement after a moment: it waits for its user's permission. %s is
 // the longest wait in seconds.
+// What the TeamSpeak 5/6 client's approval prompt shows about the tool.
+inline constexpr std::u16string_view kAppDescription =
+    u"Kopiert die Spitznamen der Clients, die dein TeamSpeak Client sieht, in die Zwischenablage.";
 inline constexpr std::u16string_view kApprovalPending =
     u"TeamSpeak fragt nach deiner Erlaubnis für quorvel-nicks: Erlaube die App in der Benachrichtigung des "
     u"TeamSpeak Clients oder unter Einstellungen > Remote Apps. Gewartet wird höchstens %s Sekunden.";

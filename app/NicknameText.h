@@ -31,9 +31,7 @@ inline std::u16string JoinNicknames(const std::vector<std::u16string>& Nicknames
 // it is established; otherwise those of every established tab, in the order
 // listed. Within a tab, in the order listed.
 inline std::vector<std::u16string> SnapshotNicknames(const TRemoteAppsSnapshot& Snapshot) {
-  auto Established = [](const TRemoteAppsConnection& C) {
-    return C.status == static_cast<std::int64_t>(TRemoteAppsStatus::Established);
-  };
+  auto Established = [](const TRemoteAppsConnection& C) { return C.status == TRemoteAppsStatus::Established; };
   std::vector<std::u16string> Nicknames;
   auto Take = [&Nicknames](const TRemoteAppsConnection& C) {
     for (const TRemoteAppsClient& Client : C.clients) Nicknames.push_back(Client.nickname);

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -208,31 +209,42 @@ void Warn(std::u16string_view Text, const std::filesystem::path& File, const std
                                         TStream::Error);
 }
 
+// How the tool introduces itself to the TeamSpeak 5/6 client's user.
+quorvel::TRemoteAppsIdentity NicksIdentity() {
+  return {"quorvel.nicks", QUORVEL_VERSION, "quorvel-nicks", quorvel::platform::Utf8FromUtf16(msg::kAppDescription)};
+}
+
 // Connects to the Remote Apps interface and announces the app with the key:
-// the one step at which the key leaves the program. Tells the user on standard
-// error when the client waits for their permission.
+// the one step at which the key leaves the program. When no stored key was
+// sent, tells the user on standard error that the client waits for their
+// permission; with a key the client asks no one.
 quorvel::TRemoteAppsSnapshot ConnectAndAuthenticate(std::uint16_t Port, const TRemoteAppsKey& Key,
                                                     std::chrono::milliseconds Wait, const Exception& NoClientQuery) {
   // Before TRemoteApps checks it too: such a listener is no missing client.
   quorvel::RefuseForeignListener(Port);
   std::unique_ptr<quorvel::TRemoteApps> Connection;
   try {
-    Connection = std::make_unique<quorvel::TRemoteApps>(Port, kRemoteAppsTimeout);
+    Connection = std::make_unique<quorvel::TRemoteApps>(NicksIdentity(), Port, kRemoteAppsTimeout);
   } catch (const EConnectError& NoRemoteApps) {
     throw EConnectError(quorvel::platform::messages::Format(
         msg::kNoClient, {quorvel::platform::DecimalText(kClientQueryPort), quorvel::platform::DecimalText(Port),
                          NoClientQuery.Message(), NoRemoteApps.Message()}));
   }
-  return Connection->Authenticate(Key.Value, Wait, [Wait] {
-    quorvel::platform::Console::WriteLine(
-        quorvel::platform::messages::Format(msg::kApprovalPending, {quorvel::platform::SecondsText(Wait)}),
-        TStream::Error);
-  });
+  std::function<void()> Pending;
+  if (Key.Value.empty()) {
+    Pending = [Wait] {
+      quorvel::platform::Console::WriteLine(
+          quorvel::platform::messages::Format(msg::kApprovalPending, {quorvel::platform::SecondsText(Wait)}),
+          TStream::Error);
+    };
+  }
+  return Connection->Authenticate(Key.Value, Wait, Pending);
 }
 
 // The nicknames the TeamSpeak 5/6 client sees, through Remote Apps. The key
 // the client hands out is kept for the next run; a kept key the client refused
-// is deleted, so that the next run asks for permission again. The connection
+// is deleted, so that the next run asks for permission again. A timeout or an
+// unreadable message says nothing about the key: it stays. The connection
 // closes on return.
 std::vector<std::u16string> RemoteAppsNicknames(const Exception& NoClientQuery) {
   const std::uint16_t Port = RemoteAppsPort();
@@ -241,10 +253,8 @@ std::vector<std::u16string> RemoteAppsNicknames(const Exception& NoClientQuery) 
   quorvel::TRemoteAppsSnapshot Snapshot;
   try {
     Snapshot = ConnectAndAuthenticate(Port, Key, Wait, NoClientQuery);
-  } catch (const Exception& Failed) {
-    const bool Refused = dynamic_cast<const ERemoteAppsRefused*>(&Failed) ||
-                         dynamic_cast<const ERemoteAppsTimeout*>(&Failed);
-    if (Refused && !Key.FromVariable && Key.File && !Key.Value.empty()) {
+  } catch (const ERemoteAppsRefused&) {
+    if (!Key.FromVariable && Key.File && !Key.Value.empty()) {
       if (std::optional<std::u16string> Reason = UserFiles::RemoveFile(*Key.File))
         Warn(msg::kKeyNotRemoved, *Key.File, *Reason);
     }

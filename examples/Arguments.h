@@ -29,10 +29,13 @@ inline std::optional<std::uint16_t> Port(std::string_view Text) {
   return static_cast<std::uint16_t>(*Value);
 }
 
-// Prints "usage: <Environment> <Program> <Arguments>" on standard error; gives
+// Prints "usage: <Environment> <Program> <Arguments>" on standard error (no
+// Environment: none needed); gives
 // kUsageStatus, for main to return.
 inline int Usage(std::string_view Environment, std::string_view Program, std::string_view Arguments) {
-  std::cerr << "usage: " << Environment << ' ' << Program << ' ' << Arguments << '\n';
+  std::cerr << "usage: ";
+  if (!Environment.empty()) std::cerr << Environment << ' ';
+  std::cerr << Program << ' ' << Arguments << '\n';
   return kUsageStatus;
 }
 

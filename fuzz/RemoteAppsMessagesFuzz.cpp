@@ -1,11 +1,13 @@
 // The Remote Apps message reader over arbitrary message text: records or
 // ERemoteAppsError, nothing else. An "auth" reply with status 0 gives a
-// snapshot and keeps no payload; every other message keeps its payload as JSON
-// text, which reads back as JSON, and the typed readers take it or refuse it
-// with ERemoteAppsError too.
+// snapshot, a message without a status (but "auth") an event, any other reply
+// neither; an unknown event's payload is JSON text that reads back.
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <variant>
 
 #include "fuzz/FuzzClient.h"
 #include "remoteapps/MessageReader.h"
@@ -19,19 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   } catch (const ERemoteAppsError&) {
     return 0;
   }
-  const bool Granted = Message.type == "auth" && Message.statusCode.value_or(0) == 0;
-  QUORVEL_FUZZ_CHECK(Message.snapshot.has_value() == Granted);
-  if (Message.type == "auth") {
-    QUORVEL_FUZZ_CHECK(Message.payload.empty());
-    return 0;
-  }
-  QUORVEL_FUZZ_CHECK(!Message.payload.empty());
-  for (auto Read : {+[](std::string_view P) { remoteapps::ReadClientMoved(P); },
-                    +[](std::string_view P) { remoteapps::ReadClientUpdated(P); },
-                    +[](std::string_view P) { remoteapps::ReadConnectStatus(P); }}) {
-    try {
-      Read(Message.payload);
-    } catch (const ERemoteAppsError&) {
+  const bool Reply = Message.statusCode.has_value();
+  QUORVEL_FUZZ_CHECK(Message.event.has_value() == !Reply);
+  QUORVEL_FUZZ_CHECK(Message.snapshot.has_value() == (Message.type == "auth" && Message.statusCode == 0));
+  if (Message.event) {
+    if (const auto* Unknown = std::get_if<TRemoteAppsUnknownEvent>(&*Message.event)) {
+      QUORVEL_FUZZ_CHECK(Unknown->type == Message.type);
+      QUORVEL_FUZZ_CHECK(nlohmann::json::accept(Unknown->payload));
     }
   }
   return 0;

@@ -3,11 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 #include "platform/TextEncoding.h"
+#include "query/Codec.h"
 #include "remoteapps/Messages.h"
 
 namespace quorvel::remoteapps {
@@ -15,13 +18,117 @@ namespace quorvel::remoteapps {
 namespace {
 
 using Json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
 namespace msg = messages;
 
-[[noreturn]] void BadField(const std::string& Path) {
-  throw ERemoteAppsError(platform::messages::Format(msg::kBadField, {platform::Utf16FromUtf8(Path)}));
+// Far deeper than any message of the client; the parse stops at the first
+// level beyond it.
+constexpr std::size_t kMaxDepth = 64;
+// How many values are parsed between two looks at the clock.
+constexpr unsigned kValuesPerClockCheck = 4096;
+
+// Builds the value of a message from nlohmann-json's SAX events: the parse is
+// linear, and it is stopped at the first level too deep and when the deadline
+// passes (looked at every few thousand values).
+class TDomBuilder {
+ public:
+  enum class TStop { None, TooDeep, Late, Syntax };
+
+  TDomBuilder(Json& Root, Clock::time_point Deadline) : root_(Root), deadline_(Deadline) {}
+
+  bool null() { return Value(nullptr); }
+  bool boolean(bool V) { return Value(V); }
+  bool number_integer(Json::number_integer_t V) { return Value(V); }
+  bool number_unsigned(Json::number_unsigned_t V) { return Value(V); }
+  bool number_float(Json::number_float_t V, const Json::string_t&) { return Value(V); }
+  bool string(Json::string_t& V) { return Value(std::move(V)); }
+  bool binary(Json::binary_t& V) { return Value(std::move(V)); }
+  bool start_object(std::size_t) { return Open(Json::value_t::object); }
+  bool key(Json::string_t& Key) {
+    member_ = &(*open_.back())[std::move(Key)];
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(Json::value_t::array); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t Position, const std::string&, const nlohmann::detail::exception&) {
+    stop_ = TStop::Syntax;
+    errorAt_ = Position;
+    return false;
+  }
+
+  TStop Stop() const { return stop_; }
+  std::size_t ErrorAt() const { return errorAt_; }
+
+ private:
+  // Puts V where the parse stands: the root, the next element of an array, or
+  // the member whose key came last.
+  template <class T>
+  Json* Place(T&& V) {
+    if (open_.empty()) {
+      root_ = Json(std::forward<T>(V));
+      return &root_;
+    }
+    Json& Parent = *open_.back();
+    if (Parent.is_array()) {
+      Parent.push_back(Json(std::forward<T>(V)));
+      return &Parent.back();
+    }
+    *member_ = Json(std::forward<T>(V));
+    return member_;
+  }
+
+  template <class T>
+  bool Value(T&& V) {
+    Place(std::forward<T>(V));
+    return Counted();
+  }
+
+  bool Open(Json::value_t Kind) {
+    if (open_.size() >= kMaxDepth) {
+      stop_ = TStop::TooDeep;
+      return false;
+    }
+    open_.push_back(Place(Kind));
+    return Counted();
+  }
+
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  bool Counted() {
+    if (++count_ % kValuesPerClockCheck != 0 || Clock::now() < deadline_) return true;
+    stop_ = TStop::Late;
+    return false;
+  }
+
+  Json& root_;
+  Clock::time_point deadline_;
+  std::vector<Json*> open_;  // the objects and arrays not yet closed, innermost last
+  Json* member_ = nullptr;
+  unsigned count_ = 0;
+  TStop stop_ = TStop::None;
+  std::size_t errorAt_ = 0;
+};
+
+Json Parse(std::string_view Text, Clock::time_point Deadline) {
+  Json Value;
+  TDomBuilder Builder(Value, Deadline);
+  if (Json::sax_parse(Text.begin(), Text.end(), &Builder)) return Value;
+  switch (Builder.Stop()) {
+    case TDomBuilder::TStop::TooDeep: throw ERemoteAppsError(std::u16string(msg::kTooDeep));
+    case TDomBuilder::TStop::Late: throw ERemoteAppsTimeout(std::u16string(msg::kParseTimeout));
+    default:
+      // Only the offset: the bytes there may be another user's private data.
+      throw ERemoteAppsError(platform::messages::Format(msg::kNotJson, {platform::DecimalText(Builder.ErrorAt())}));
+  }
 }
 
-// The member Key of Object; null when it is missing.
+// ---- Fields: each reader gives nothing for a value of another kind ----
+
+// The member Key of Object; null when it is missing or Object is none.
 const Json& Member(const Json& Object, const char* Key) {
   static const Json kNull;
   if (!Object.is_object()) return kNull;
@@ -29,193 +136,288 @@ const Json& Member(const Json& Object, const char* Key) {
   return Found == Object.end() ? kNull : *Found;
 }
 
-// A number, or a string of decimal digits with an optional sign; missing or
-// null counts as 0.
-std::int64_t Integer(const Json& Value, const std::string& Path) {
-  if (Value.is_null()) return 0;
-  if (Value.is_number_integer() && !Value.is_number_unsigned()) return Value.get<std::int64_t>();
+// A number, or a string of decimal digits with an optional sign.
+std::optional<std::int64_t> Number(const Json& Value) {
   if (Value.is_number_unsigned()) {
-    std::uint64_t Unsigned = Value.get<std::uint64_t>();
-    if (Unsigned > static_cast<std::uint64_t>(INT64_MAX)) BadField(Path);
+    const std::uint64_t Unsigned = Value.get<std::uint64_t>();
+    if (Unsigned > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
     return static_cast<std::int64_t>(Unsigned);
   }
-  if (Value.is_string()) {
-    const std::string& Text = Value.get_ref<const std::string&>();
-    std::int64_t Number = 0;
-    const char* End = Text.data() + Text.size();
-    auto [At, Error] = std::from_chars(Text.data(), End, Number);
-    if (Error == std::errc() && At == End && !Text.empty()) return Number;
-  }
-  BadField(Path);
+  if (Value.is_number_integer()) return Value.get<std::int64_t>();
+  if (!Value.is_string()) return std::nullopt;
+  const std::string& Text = Value.get_ref<const std::string&>();
+  std::int64_t Result = 0;
+  const char* End = Text.data() + Text.size();
+  auto [At, Error] = std::from_chars(Text.data(), End, Result);
+  if (Error != std::errc() || At != End || Text.empty()) return std::nullopt;
+  return Result;
 }
 
-std::u16string String(const Json& Value, const std::string& Path) {
-  if (Value.is_null()) return {};
-  if (!Value.is_string()) BadField(Path);
+// A boolean, or a number (0 false, anything else true).
+std::optional<bool> Flag(const Json& Value) {
+  if (Value.is_boolean()) return Value.get<bool>();
+  if (std::optional<std::int64_t> N = Number(Value)) return *N != 0;
+  return std::nullopt;
+}
+
+std::optional<std::u16string> Text(const Json& Value) {
+  if (!Value.is_string()) return std::nullopt;
   return platform::Utf16FromUtf8(Value.get_ref<const std::string&>());
 }
 
-// The elements of an array; missing or null is none.
-const Json& Array(const Json& Value, const std::string& Path) {
-  static const Json kEmpty = Json::array();
-  if (Value.is_null()) return kEmpty;
-  if (!Value.is_array()) BadField(Path);
-  return Value;
+std::int64_t NumberOr0(const Json& Value) { return Number(Value).value_or(0); }
+std::u16string TextOrEmpty(const Json& Value) { return Text(Value).value_or(std::u16string()); }
+
+// The elements of an array; none for anything else.
+const Json::array_t& Elements(const Json& Value) {
+  static const Json::array_t kNone;
+  return Value.is_array() ? Value.get_ref<const Json::array_t&>() : kNone;
 }
 
-std::string At(const std::string& Path, std::size_t Index) {
-  return Path + "[" + platform::DecimalText<char>(Index) + "]";
+TRemoteAppsStatus Status(const Json& Value) { return static_cast<TRemoteAppsStatus>(NumberOr0(Value)); }
+
+// ---- Records ----
+
+std::optional<TRemoteAppsChannel> ReadChannel(const Json& Value, std::int64_t ListedUnder) {
+  std::optional<std::int64_t> Id = Number(Member(Value, "id"));
+  if (!Id) return std::nullopt;
+  return TRemoteAppsChannel{*Id, Number(Member(Value, "parentId")).value_or(ListedUnder),
+                            TextOrEmpty(Member(Member(Value, "properties"), "name"))};
 }
 
-TRemoteAppsChannel ReadChannel(const Json& Value, const std::string& Path) {
-  TRemoteAppsChannel Channel;
-  Channel.id = Integer(Member(Value, "id"), Path + ".id");
-  Channel.parentId = Integer(Member(Value, "parentId"), Path + ".parentId");
-  Channel.name = String(Member(Member(Value, "properties"), "name"), Path + ".properties.name");
-  return Channel;
+// The channels of "rootChannels" and "subChannels" (an object of lists by
+// parent id, or one list) in tree order. A channel whose parent is not listed
+// follows the tree, as does a cycle of parents.
+std::vector<TRemoteAppsChannel> ReadChannelTree(const Json& Infos) {
+  std::vector<TRemoteAppsChannel> Listed;
+  std::vector<bool> Root;
+  for (const Json& Item : Elements(Member(Infos, "rootChannels"))) {
+    if (std::optional<TRemoteAppsChannel> Channel = ReadChannel(Item, 0)) {
+      Listed.push_back(std::move(*Channel));
+      Root.push_back(true);
+    }
+  }
+  auto AddSubs = [&](const Json& List, std::int64_t Parent) {
+    for (const Json& Item : Elements(List)) {
+      if (std::optional<TRemoteAppsChannel> Channel = ReadChannel(Item, Parent)) {
+        Listed.push_back(std::move(*Channel));
+        Root.push_back(false);
+      }
+    }
+  };
+  const Json& Subs = Member(Infos, "subChannels");
+  if (Subs.is_object()) {
+    for (const auto& [Parent, List] : Subs.items()) AddSubs(List, NumberOr0(Json(Parent)));
+  } else {
+    AddSubs(Subs, 0);
+  }
+
+  std::map<std::int64_t, std::vector<std::size_t>> Children;
+  for (std::size_t I = 0; I < Listed.size(); ++I)
+    if (!Root[I]) Children[Listed[I].parentId].push_back(I);
+  std::vector<TRemoteAppsChannel> Tree;
+  Tree.reserve(Listed.size());
+  std::vector<bool> Placed(Listed.size(), false);
+  std::vector<std::size_t> Pending;
+  auto Walk = [&](std::size_t From) {
+    Pending.push_back(From);
+    while (!Pending.empty()) {
+      const std::size_t I = Pending.back();
+      Pending.pop_back();
+      if (Placed[I]) continue;
+      Placed[I] = true;
+      Tree.push_back(Listed[I]);
+      auto Found = Children.find(Listed[I].id);
+      if (Found == Children.end()) continue;
+      Pending.insert(Pending.end(), Found->second.rbegin(), Found->second.rend());
+    }
+  };
+  for (std::size_t I = 0; I < Listed.size(); ++I)
+    if (Root[I]) Walk(I);
+  for (std::size_t I = 0; I < Listed.size(); ++I)
+    if (!Placed[I]) Walk(I);
+  return Tree;
 }
 
-TRemoteAppsClient ReadClient(const Json& Value, const std::string& Path) {
-  const Json& Properties = Member(Value, "properties");
+TRemoteAppsClientProperties ReadProperties(const Json& Properties) {
+  return {Text(Member(Properties, "nickname")),   Text(Member(Properties, "uniqueIdentifier")),
+          Number(Member(Properties, "type")),     Flag(Member(Properties, "away")),
+          Flag(Member(Properties, "inputMuted")), Flag(Member(Properties, "outputMuted"))};
+}
+
+std::optional<TRemoteAppsClient> ReadClient(const Json& Value) {
+  std::optional<std::int64_t> Id = Number(Member(Value, "id"));
+  if (!Id) return std::nullopt;
+  const TRemoteAppsClientProperties Properties = ReadProperties(Member(Value, "properties"));
   TRemoteAppsClient Client;
-  Client.id = Integer(Member(Value, "id"), Path + ".id");
-  Client.channelId = Integer(Member(Value, "channelId"), Path + ".channelId");
-  Client.nickname = String(Member(Properties, "nickname"), Path + ".properties.nickname");
-  Client.uniqueIdentifier = String(Member(Properties, "uniqueIdentifier"), Path + ".properties.uniqueIdentifier");
-  Client.type = Integer(Member(Properties, "type"), Path + ".properties.type");
+  Client.id = *Id;
+  Client.channelId = NumberOr0(Member(Value, "channelId"));
+  Client.nickname = Properties.nickname.value_or(u"");
+  Client.uniqueIdentifier = Properties.uniqueIdentifier.value_or(u"");
+  Client.type = Properties.type.value_or(0);
+  Client.away = Properties.away.value_or(false);
+  Client.inputMuted = Properties.inputMuted.value_or(false);
+  Client.outputMuted = Properties.outputMuted.value_or(false);
   return Client;
 }
 
-TRemoteAppsConnection ReadConnection(const Json& Value, const std::string& Path) {
-  if (!Value.is_object()) BadField(Path);
+std::optional<TRemoteAppsConnection> ReadConnection(const Json& Value) {
+  std::optional<std::int64_t> Id = Number(Member(Value, "id"));
+  if (!Id) return std::nullopt;
   TRemoteAppsConnection Connection;
-  Connection.id = Integer(Member(Value, "id"), Path + ".id");
-  Connection.clientId = Integer(Member(Value, "clientId"), Path + ".clientId");
-  Connection.status = Integer(Member(Value, "status"), Path + ".status");
-  Connection.serverName = String(Member(Member(Value, "properties"), "name"), Path + ".properties.name");
-
-  const Json& Channels = Member(Value, "channelInfos");
-  const std::string RootPath = Path + ".channelInfos.rootChannels";
-  const Json& Roots = Array(Member(Channels, "rootChannels"), RootPath);
-  for (std::size_t I = 0; I < Roots.size(); ++I) Connection.channels.push_back(ReadChannel(Roots[I], At(RootPath, I)));
-  const Json& Subs = Member(Channels, "subChannels");
-  if (!Subs.is_null() && !Subs.is_object()) BadField(Path + ".channelInfos.subChannels");
-  if (Subs.is_object()) {
-    for (const auto& [Parent, List] : Subs.items()) {
-      const std::string SubPath = Path + ".channelInfos.subChannels." + Parent;
-      const Json& Children = Array(List, SubPath);
-      for (std::size_t I = 0; I < Children.size(); ++I)
-        Connection.channels.push_back(ReadChannel(Children[I], At(SubPath, I)));
-    }
-  }
-
-  const std::string ClientsPath = Path + ".clientInfos";
-  const Json& Clients = Array(Member(Value, "clientInfos"), ClientsPath);
-  for (std::size_t I = 0; I < Clients.size(); ++I)
-    Connection.clients.push_back(ReadClient(Clients[I], At(ClientsPath, I)));
+  Connection.id = *Id;
+  Connection.clientId = NumberOr0(Member(Value, "clientId"));
+  Connection.status = Status(Member(Value, "status"));
+  Connection.serverName = TextOrEmpty(Member(Member(Value, "properties"), "name"));
+  Connection.channels = ReadChannelTree(Member(Value, "channelInfos"));
+  for (const Json& Item : Elements(Member(Value, "clientInfos")))
+    if (std::optional<TRemoteAppsClient> Client = ReadClient(Item)) Connection.clients.push_back(std::move(*Client));
   return Connection;
 }
 
 TRemoteAppsSnapshot ReadSnapshot(const Json& Payload) {
-  if (!Payload.is_object()) BadField("payload");
   TRemoteAppsSnapshot Snapshot;
-  Snapshot.apiKey = String(Member(Payload, "apiKey"), "payload.apiKey");
-  Snapshot.currentConnectionId = Integer(Member(Payload, "currentConnectionId"), "payload.currentConnectionId");
-  const Json& Connections = Array(Member(Payload, "connections"), "payload.connections");
-  for (std::size_t I = 0; I < Connections.size(); ++I)
-    Snapshot.connections.push_back(ReadConnection(Connections[I], At("payload.connections", I)));
+  Snapshot.apiKey = TextOrEmpty(Member(Payload, "apiKey"));
+  Snapshot.currentConnectionId = NumberOr0(Member(Payload, "currentConnectionId"));
+  for (const Json& Item : Elements(Member(Payload, "connections")))
+    if (std::optional<TRemoteAppsConnection> Connection = ReadConnection(Item))
+      Snapshot.connections.push_back(std::move(*Connection));
   return Snapshot;
 }
 
-// Far deeper than any message of the client; writing a payload back as text
-// recurses once per level, so the depth is bounded.
-constexpr int kMaxDepth = 64;
+// ---- Events: none when a needed id cannot be read ----
 
-Json Parse(std::string_view Text) {
-  bool TooDeep = false;
-  auto Limit = [&TooDeep](int Depth, Json::parse_event_t, Json&) {
-    if (Depth > kMaxDepth) TooDeep = true;
-    return !TooDeep;
-  };
-  Json Value;
-  try {
-    Value = Json::parse(Text, Limit);
-  } catch (const Json::parse_error& Failed) {
-    // Not Failed.what(): it quotes the bytes it stopped at.
-    throw ERemoteAppsError(platform::messages::Format(msg::kNotJson, {platform::DecimalText(Failed.byte)}));
-  }
-  if (TooDeep) throw ERemoteAppsError(std::u16string(msg::kTooDeep));
-  return Value;
+// The tab and the client an event is about.
+bool ReadIds(const Json& Payload, std::int64_t& ConnectionId, std::int64_t* ClientId) {
+  std::optional<std::int64_t> Connection = Number(Member(Payload, "connectionId"));
+  std::optional<std::int64_t> Client = ClientId ? Number(Member(Payload, "clientId")) : std::optional<std::int64_t>(0);
+  if (!Connection || !Client) return false;
+  ConnectionId = *Connection;
+  if (ClientId) *ClientId = *Client;
+  return true;
 }
 
-Json ParsePayload(std::string_view Payload) {
-  Json Value = Parse(Payload);
-  if (!Value.is_object()) BadField("payload");
-  return Value;
+std::optional<TRemoteAppsEvent> ReadClientMoved(const Json& P) {
+  TRemoteAppsClientMovedEvent E;
+  if (!ReadIds(P, E.connectionId, &E.clientId)) return std::nullopt;
+  E.oldChannelId = NumberOr0(Member(P, "oldChannelId"));
+  E.newChannelId = NumberOr0(Member(P, "newChannelId"));
+  E.properties = ReadProperties(Member(P, "properties"));
+  return E;
+}
+
+std::optional<TRemoteAppsEvent> ReadClientPropertiesUpdated(const Json& P) {
+  TRemoteAppsClientPropertiesUpdatedEvent E;
+  if (!ReadIds(P, E.connectionId, &E.clientId)) return std::nullopt;
+  E.properties = ReadProperties(Member(P, "properties"));
+  return E;
+}
+
+std::optional<TRemoteAppsEvent> ReadSelfPropertyUpdated(const Json& P) {
+  TRemoteAppsClientSelfPropertyUpdatedEvent E;
+  const Json& Name = Member(P, "flag");
+  if (!ReadIds(P, E.connectionId, nullptr) || !Name.is_string()) return std::nullopt;
+  E.flag = Name.get<std::string>();
+  E.newValue = Flag(Member(P, "newValue"));
+  E.oldValue = Flag(Member(P, "oldValue"));
+  return E;
+}
+
+std::optional<TRemoteAppsEvent> ReadTalkStatus(const Json& P) {
+  TRemoteAppsTalkStatusChangedEvent E;
+  if (!ReadIds(P, E.connectionId, &E.clientId)) return std::nullopt;
+  E.status = static_cast<TRemoteAppsTalkStatus>(NumberOr0(Member(P, "status")));
+  E.isWhisper = Flag(Member(P, "isWhisper")).value_or(false);
+  return E;
+}
+
+std::optional<TRemoteAppsEvent> ReadConnectStatus(const Json& P) {
+  TRemoteAppsConnectStatusChangedEvent E;
+  if (!ReadIds(P, E.connectionId, nullptr)) return std::nullopt;
+  E.status = Status(Member(P, "status"));
+  E.error = NumberOr0(Member(P, "error"));
+  E.clientId = Number(Member(Member(P, "info"), "clientId"));
+  return E;
+}
+
+std::optional<TRemoteAppsEvent> ReadTextMessage(const Json& P) {
+  TRemoteAppsTextMessageEvent E;
+  if (!ReadIds(P, E.connectionId, nullptr)) return std::nullopt;
+  const Json& Invoker = Member(P, "invoker");
+  E.invokerId = NumberOr0(Member(Invoker, "id"));
+  E.invokerNickname = TextOrEmpty(Member(Invoker, "nickname"));
+  E.invokerUniqueIdentifier = TextOrEmpty(Member(Invoker, "uid"));
+  E.message = TextOrEmpty(Member(P, "message"));
+  E.targetId = NumberOr0(Member(P, "targetId"));
+  E.targetMode = NumberOr0(Member(P, "targetMode"));
+  return E;
+}
+
+std::optional<TRemoteAppsEvent> ReadChannels(const Json& P) {
+  TRemoteAppsChannelsEvent E;
+  if (!ReadIds(P, E.connectionId, nullptr)) return std::nullopt;
+  E.channels = ReadChannelTree(Member(P, "info"));
+  return E;
+}
+
+using TEventReader = std::optional<TRemoteAppsEvent> (*)(const Json&);
+
+const std::map<std::string, TEventReader, std::less<>> kEventReaders = {
+    {"clientMoved", ReadClientMoved},
+    {"clientPropertiesUpdated", ReadClientPropertiesUpdated},
+    {"clientSelfPropertyUpdated", ReadSelfPropertyUpdated},
+    {"talkStatusChanged", ReadTalkStatus},
+    {"connectStatusChanged", ReadConnectStatus},
+    {"textMessage", ReadTextMessage},
+    {"channels", ReadChannels},
+};
+
+TRemoteAppsEvent ReadEvent(const std::string& Type, const Json& Payload) {
+  auto Reader = kEventReaders.find(Type);
+  if (Reader != kEventReaders.end())
+    if (std::optional<TRemoteAppsEvent> Event = Reader->second(Payload)) return std::move(*Event);
+  return TRemoteAppsUnknownEvent{Type, Payload.dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
 }  // namespace
 
-std::string AuthMessage(const TIdentity& Identity, std::u16string_view ApiKey) {
+std::string AuthMessage(const TRemoteAppsIdentity& Identity, std::u16string_view ApiKey) {
   Json Message = {{"type", "auth"},
                   {"payload",
-                   {{"identifier", Identity.identifier},
-                    {"version", Identity.version},
-                    {"name", Identity.name},
-                    {"description", Identity.description},
+                   {{"identifier", Identity.Identifier},
+                    {"version", Identity.Version},
+                    {"name", Identity.Name},
+                    {"description", Identity.Description},
                     {"content", {{"apiKey", platform::Utf8FromUtf16(ApiKey)}}}}}};
+  return Message.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string ButtonPressMessage(std::u16string_view Button, bool Pressed) {
+  Json Message = {{"type", "buttonPress"},
+                  {"payload", {{"button", platform::Utf8FromUtf16(Button)}, {"state", Pressed}}}};
   return Message.dump();
 }
 
-TMessage ReadMessage(std::string_view Text) {
-  Json Value = Parse(Text);
+TMessage ReadMessage(std::string_view Text, Clock::time_point Deadline) {
+  const Json Value = Parse(Text, Deadline);
   const Json& Type = Member(Value, "type");
   if (!Type.is_string()) throw ERemoteAppsError(std::u16string(msg::kNoType));
   TMessage Message;
   Message.type = Type.get<std::string>();
   const Json& Status = Member(Value, "status");
-  if (!Status.is_null()) {
-    Message.statusCode = Integer(Member(Status, "code"), "status.code");
-    Message.statusMessage = String(Member(Status, "message"), "status.message");
-  }
   const Json& Payload = Member(Value, "payload");
-  if (Message.type == "auth") {
-    if (Message.statusCode.value_or(0) == 0) Message.snapshot = ReadSnapshot(Payload);
-  } else {
-    Message.payload = Payload.dump();
+  // Pushed messages carry no status; replies do, "auth" perhaps not always.
+  if (Status.is_null() && Message.type != "auth") {
+    Message.event = ReadEvent(Message.type, Payload);
+    return Message;
   }
+  const Json& Code = Member(Status, "code");
+  Message.statusCode = Code.is_null() ? 0 : Number(Code);
+  if (!Message.statusCode) throw ERemoteAppsError(platform::messages::Format(msg::kBadField, {u"status.code"}));
+  // The client's text goes into error messages: no control characters.
+  Message.statusMessage = codec::WithoutControls(TextOrEmpty(Member(Status, "message")));
+  if (Message.type == "auth" && *Message.statusCode == 0) Message.snapshot = ReadSnapshot(Payload);
   return Message;
-}
-
-TRemoteAppsClientMoved ReadClientMoved(std::string_view Payload) {
-  Json Value = ParsePayload(Payload);
-  TRemoteAppsClientMoved Moved;
-  Moved.connectionId = Integer(Member(Value, "connectionId"), "payload.connectionId");
-  Moved.clientId = Integer(Member(Value, "clientId"), "payload.clientId");
-  Moved.oldChannelId = Integer(Member(Value, "oldChannelId"), "payload.oldChannelId");
-  Moved.newChannelId = Integer(Member(Value, "newChannelId"), "payload.newChannelId");
-  return Moved;
-}
-
-TRemoteAppsClientUpdated ReadClientUpdated(std::string_view Payload) {
-  Json Value = ParsePayload(Payload);
-  const Json& Properties = Member(Value, "properties");
-  TRemoteAppsClientUpdated Updated;
-  Updated.connectionId = Integer(Member(Value, "connectionId"), "payload.connectionId");
-  Updated.clientId = Integer(Member(Value, "clientId"), "payload.clientId");
-  Updated.nickname = String(Member(Properties, "nickname"), "payload.properties.nickname");
-  Updated.uniqueIdentifier = String(Member(Properties, "uniqueIdentifier"), "payload.properties.uniqueIdentifier");
-  Updated.type = Integer(Member(Properties, "type"), "payload.properties.type");
-  return Updated;
-}
-
-TRemoteAppsConnectStatus ReadConnectStatus(std::string_view Payload) {
-  Json Value = ParsePayload(Payload);
-  TRemoteAppsConnectStatus Status;
-  Status.connectionId = Integer(Member(Value, "connectionId"), "payload.connectionId");
-  Status.status = Integer(Member(Value, "status"), "payload.status");
-  Status.error = Integer(Member(Value, "error"), "payload.error");
-  return Status;
 }
 
 }  // namespace quorvel::remoteapps

@@ -16,7 +16,7 @@ inline constexpr std::u16string_view kTooDeep =
 inline constexpr std::u16string_view kNotUtf8 = u"Eine Nachricht des TeamSpeak Clients ist kein gültiger UTF-8-Text.";
 inline constexpr std::u16string_view kNoType =
     u"Eine Nachricht des TeamSpeak Clients ist kein JSON-Objekt mit einem Typ.";
-// %s: the field's path, such as connections[0].clientInfos[2].id.
+// %s: the field's path, such as status.code.
 inline constexpr std::u16string_view kBadField =
     u"Das Feld %s in einer Nachricht des TeamSpeak Clients hat nicht die erwartete Form.";
 // %s: the status code, then the client's status text.
@@ -30,6 +30,11 @@ inline constexpr std::u16string_view kClosedBeforeReply =
 inline constexpr std::u16string_view kAuthTimeout =
     u"Der TeamSpeak Client hat die Anmeldung nicht innerhalb von %s Sekunden beantwortet: die Freigabe wurde nicht "
     u"erteilt.";
+inline constexpr std::u16string_view kParseTimeout =
+    u"Eine Nachricht des TeamSpeak Clients konnte nicht innerhalb der Wartezeit gelesen werden.";
+// %s: the button's name, the status code, then the client's status text.
+inline constexpr std::u16string_view kButtonRefused =
+    u"Der TeamSpeak Client hat den Tastendruck „%s“ abgelehnt (Status %s: %s).";
 // %s:%s the address; then the detail.
 inline constexpr std::u16string_view kNoWebSocket =
     u"Auf %s:%s antwortet kein Remote-Apps-Server (WebSocket) des TeamSpeak Clients: %s";
@@ -43,9 +48,5 @@ inline constexpr std::u16string_view kWriteTimeout =
     u"Die Nachricht an den TeamSpeak Client konnte nicht innerhalb von %s Sekunden gesendet werden.";
 inline constexpr std::u16string_view kReadTimeout =
     u"Der TeamSpeak Client hat nicht innerhalb von %s Sekunden geantwortet.";
-
-// What the client's approval prompt shows about the app.
-inline constexpr std::u16string_view kAppDescription =
-    u"Kopiert die Spitznamen der Clients, die dein TeamSpeak Client sieht, in die Zwischenablage.";
 
 }  // namespace quorvel::remoteapps::messages

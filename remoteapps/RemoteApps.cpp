@@ -6,6 +6,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 #include "platform/TextEncoding.h"
+#include "query/Codec.h"
 #include "remoteapps/Messages.h"
 
 namespace quorvel {
@@ -29,10 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxMessage = std::size_t{16} << 20;
 constexpr char16_t kHost[] = u"127.0.0.1";
-
-remoteapps::TIdentity Identity() {
-  return {"quorvel.nicks", "quorvel-nicks", platform::Utf8FromUtf16(msg::kAppDescription), QUORVEL_VERSION};
-}
 
 // The system's text for an error of the operating system, Asio's otherwise.
 std::u16string ErrorDetail(const beast::error_code& Error) {
@@ -53,9 +51,13 @@ struct TPeerClosed {};
 }  // namespace
 
 struct TRemoteApps::TImpl {
-  TImpl(std::uint16_t PortNumber, std::chrono::milliseconds Limit, bool UseLog, bool CheckOwner)
-      : Timeout(Limit), Port(platform::DecimalText(PortNumber)) {
-    if (CheckOwner) RefuseForeignListener(PortNumber);
+  TImpl(TRemoteAppsIdentity Who, std::uint16_t PortNumber, std::chrono::milliseconds Limit, bool UseLog,
+        bool CheckOwner)
+      : Identity(std::move(Who)),
+        ListenPort(PortNumber),
+        CheckOwner(CheckOwner),
+        Timeout(Limit),
+        Port(platform::DecimalText(PortNumber)) {
     if (UseLog) Log = std::make_unique<platform::TLogFile>(platform::ProgramDirectory() / "QuorvelRemoteApps.log");
     Connect(PortNumber);
     Upgrade();
@@ -65,7 +67,7 @@ struct TRemoteApps::TImpl {
     if (Open) {
       // A close frame, and the client's answer to it, within a short time.
       bool Done = false;
-      Socket.async_close(websocket::close_code::normal, [&Done](const beast::error_code&) { Done = true; });
+      Socket->async_close(websocket::close_code::normal, [&Done](const beast::error_code&) { Done = true; });
       RunUntil(Done, Clock::now() + std::min(Timeout, std::chrono::milliseconds(1000)));
     }
     Abort();
@@ -83,20 +85,23 @@ struct TRemoteApps::TImpl {
   // Closes the socket and lets every operation still waiting end.
   void Abort() {
     beast::error_code Ignored;
-    beast::get_lowest_layer(Socket).close(Ignored);
+    if (Socket) beast::get_lowest_layer(*Socket).close(Ignored);
     Open = false;
     Io.restart();
     Io.run();
   }
 
   void Connect(std::uint16_t PortNumber) {
+    // Checked before every connect: after a restart another account may hold the port.
+    if (CheckOwner) RefuseForeignListener(PortNumber);
+    Socket.emplace(Io);
     bool Done = false;
     beast::error_code Error;
-    beast::get_lowest_layer(Socket).async_connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), PortNumber),
-                                                  [&](const beast::error_code& E) {
-                                                    Error = E;
-                                                    Done = true;
-                                                  });
+    beast::get_lowest_layer(*Socket).async_connect(
+        asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), PortNumber), [&](const beast::error_code& E) {
+          Error = E;
+          Done = true;
+        });
     if (!RunUntil(Done, Clock::now() + Timeout)) {
       Abort();
       throw EConnectError(
@@ -106,15 +111,15 @@ struct TRemoteApps::TImpl {
   }
 
   void Upgrade() {
-    Socket.read_message_max(kMaxMessage);
-    Socket.auto_fragment(false);
+    Socket->read_message_max(kMaxMessage);
+    Socket->auto_fragment(false);
     bool Done = false;
     beast::error_code Error;
-    Socket.async_handshake(platform::Utf8FromUtf16(kHost) + ":" + platform::Utf8FromUtf16(Port), "/",
-                           [&](const beast::error_code& E) {
-                             Error = E;
-                             Done = true;
-                           });
+    Socket->async_handshake(platform::Utf8FromUtf16(kHost) + ":" + platform::Utf8FromUtf16(Port), "/",
+                            [&](const beast::error_code& E) {
+                              Error = E;
+                              Done = true;
+                            });
     if (!RunUntil(Done, Clock::now() + Timeout)) {
       Abort();
       throw ERemoteAppsError(
@@ -131,8 +136,8 @@ struct TRemoteApps::TImpl {
   void Send(const std::string& Text, std::string_view Type) {
     bool Done = false;
     beast::error_code Error;
-    Socket.text(true);
-    Socket.async_write(asio::buffer(Text), [&](const beast::error_code& E, std::size_t) {
+    Socket->text(true);
+    Socket->async_write(asio::buffer(Text), [&](const beast::error_code& E, std::size_t) {
       Error = E;
       Done = true;
     });
@@ -156,7 +161,7 @@ struct TRemoteApps::TImpl {
         Reading = true;
         Received = false;
         Buffer.clear();
-        Socket.async_read(Buffer, [this](const beast::error_code& E, std::size_t) {
+        Socket->async_read(Buffer, [this](const beast::error_code& E, std::size_t) {
           ReadError = E;
           Received = true;
         });
@@ -171,21 +176,41 @@ struct TRemoteApps::TImpl {
         if (Error == websocket::error::bad_frame_payload) throw ERemoteAppsError(std::u16string(msg::kNotUtf8));
         throw ERemoteAppsError(Format(msg::kConnectionFailed, {ErrorDetail(Error)}));
       }
-      if (Socket.got_text()) return beast::buffers_to_string(Buffer.data());
+      if (Socket->got_text()) return beast::buffers_to_string(Buffer.data());
       Record("received binary", "", Buffer.size());
     }
   }
 
-  // The message read into records, logged by type and size.
-  remoteapps::TMessage Read(const std::string& Text) {
+  // The next message read into records, logged by type and size; none when
+  // Deadline came first. A message whose parse the deadline cut short is kept
+  // and read again at the next call. Throws TPeerClosed as Receive.
+  std::optional<remoteapps::TMessage> Next(Clock::time_point Deadline) {
+    if (!Kept) {
+      Kept = Receive(Deadline);
+      if (!Kept) return std::nullopt;
+    }
     try {
-      remoteapps::TMessage Message = remoteapps::ReadMessage(Text);
-      Record("received", Message.type, Text.size());
+      remoteapps::TMessage Message = remoteapps::ReadMessage(*Kept, Deadline);
+      Record("received", Message.type, Kept->size());
+      Kept.reset();
       return Message;
+    } catch (const ERemoteAppsTimeout&) {
+      return std::nullopt;
     } catch (const ERemoteAppsError&) {
-      Record("received unreadable", "", Text.size());
+      Record("received unreadable", "", Kept->size());
+      Kept.reset();
       throw;
     }
+  }
+
+  // Closes the connection and opens a new one, as the constructor does.
+  void Restart() {
+    Abort();
+    Kept.reset();
+    Events.clear();
+    Reading = false;
+    Connect(ListenPort);
+    Upgrade();
   }
 
   // One line in the traffic log: the direction, the message type, the size.
@@ -199,8 +224,15 @@ struct TRemoteApps::TImpl {
     Log->Write(Line);
   }
 
+  TRemoteAppsIdentity Identity;
+  std::uint16_t ListenPort;
+  bool CheckOwner;
+  // The key of the last "auth" reply, else the one sent last: a secret, sent
+  // again only by Reconnect.
+  std::u16string ApiKey;
   asio::io_context Io;
-  websocket::stream<asio::ip::tcp::socket> Socket{Io};
+  // Made anew by each connect: a stream cannot be opened again.
+  std::optional<websocket::stream<asio::ip::tcp::socket>> Socket;
   beast::flat_buffer Buffer;
   std::chrono::milliseconds Timeout;
   std::u16string Port;
@@ -210,53 +242,98 @@ struct TRemoteApps::TImpl {
   bool Reading = false;
   bool Received = false;
   beast::error_code ReadError;
+  // A message received but not yet read into records.
+  std::optional<std::string> Kept;
+  // Events that came while ButtonPress waited for its reply.
+  std::deque<TRemoteAppsEvent> Events;
 };
 
-TRemoteApps::TRemoteApps(std::uint16_t Port, std::chrono::milliseconds Timeout, bool UseLog, bool CheckOwner)
-    : impl_(std::make_unique<TImpl>(Port, Timeout, UseLog, CheckOwner)) {}
+TRemoteApps::TRemoteApps(TRemoteAppsIdentity Identity, std::uint16_t Port, std::chrono::milliseconds Timeout,
+                         bool UseLog, bool CheckOwner)
+    : impl_(std::make_unique<TImpl>(std::move(Identity), Port, Timeout, UseLog, CheckOwner)) {}
 
 TRemoteApps::~TRemoteApps() = default;
 
 TRemoteAppsSnapshot TRemoteApps::Authenticate(const std::u16string& ApiKey, std::chrono::milliseconds Wait,
                                               const std::function<void()>& Pending,
                                               std::chrono::milliseconds PendingAfter) {
-  impl_->Send(remoteapps::AuthMessage(Identity(), ApiKey), "auth");
+  impl_->Send(remoteapps::AuthMessage(impl_->Identity, ApiKey), "auth");
+  impl_->ApiKey = ApiKey;
   const Clock::time_point Start = Clock::now();
   const Clock::time_point Deadline = Start + Wait;
   bool Told = !Pending;
   for (;;) {
     const Clock::time_point Until = Told ? Deadline : std::min(Deadline, Start + PendingAfter);
-    std::optional<std::string> Text;
+    std::optional<remoteapps::TMessage> Message;
     try {
-      Text = impl_->Receive(Until);
+      Message = impl_->Next(Until);
     } catch (const TPeerClosed&) {
       throw ERemoteAppsRefused(std::u16string(msg::kClosedBeforeReply));
     }
-    if (!Text) {
+    if (!Message) {
       if (Clock::now() >= Deadline) throw ERemoteAppsTimeout(Format(msg::kAuthTimeout, {SecondsText(Wait)}));
+      if (!Told) Pending();
       Told = true;
-      Pending();
       continue;
     }
-    remoteapps::TMessage Message = impl_->Read(*Text);
-    if (Message.type != "auth") continue;
-    if (Message.statusCode.value_or(0) != 0)
+    if (Message->type != "auth") continue;
+    if (*Message->statusCode != 0)
       throw ERemoteAppsRefused(
-          Format(msg::kAuthRefused, {platform::DecimalText(*Message.statusCode), Message.statusMessage}));
-    return std::move(*Message.snapshot);
+          Format(msg::kAuthRefused, {platform::DecimalText(*Message->statusCode), Message->statusMessage}));
+    if (!Message->snapshot->apiKey.empty()) impl_->ApiKey = Message->snapshot->apiKey;
+    return std::move(*Message->snapshot);
   }
 }
 
 std::optional<TRemoteAppsEvent> TRemoteApps::WaitForEvent(std::chrono::milliseconds Wait) {
-  std::optional<std::string> Text;
-  try {
-    Text = impl_->Receive(Clock::now() + Wait);
-  } catch (const TPeerClosed&) {
-    throw EConnectionClosed(std::u16string(platform::messages::kConnectionClosed));
+  if (!impl_->Events.empty()) {
+    TRemoteAppsEvent Event = std::move(impl_->Events.front());
+    impl_->Events.pop_front();
+    return Event;
   }
-  if (!Text) return std::nullopt;
-  remoteapps::TMessage Message = impl_->Read(*Text);
-  return TRemoteAppsEvent{std::move(Message.type), std::move(Message.payload)};
+  const Clock::time_point Deadline = Clock::now() + Wait;
+  for (;;) {
+    std::optional<remoteapps::TMessage> Message;
+    try {
+      Message = impl_->Next(Deadline);
+    } catch (const TPeerClosed&) {
+      throw EConnectionClosed(std::u16string(platform::messages::kConnectionClosed));
+    }
+    if (!Message) return std::nullopt;
+    // A reply that nothing waits for (to a request that timed out) is skipped.
+    if (Message->event) return std::move(*Message->event);
+  }
+}
+
+void TRemoteApps::ButtonPress(const std::u16string& Button, bool Pressed) {
+  impl_->Send(remoteapps::ButtonPressMessage(Button, Pressed), "buttonPress");
+  const Clock::time_point Deadline = Clock::now() + impl_->Timeout;
+  for (;;) {
+    std::optional<remoteapps::TMessage> Message;
+    try {
+      Message = impl_->Next(Deadline);
+    } catch (const TPeerClosed&) {
+      throw EConnectionClosed(std::u16string(platform::messages::kConnectionClosed));
+    }
+    if (!Message) throw ERemoteAppsTimeout(Format(msg::kReadTimeout, {SecondsText(impl_->Timeout)}));
+    if (Message->event) {
+      impl_->Events.push_back(std::move(*Message->event));
+      continue;
+    }
+    // The reply is the first message with a status; the client names no
+    // request in it.
+    if (Message->type == "auth") continue;
+    if (*Message->statusCode != 0)
+      throw ERemoteAppsRefused(Format(
+          msg::kButtonRefused,
+          {codec::WithoutControls(Button), platform::DecimalText(*Message->statusCode), Message->statusMessage}));
+    return;
+  }
+}
+
+TRemoteAppsSnapshot TRemoteApps::Reconnect(std::chrono::milliseconds Wait) {
+  impl_->Restart();
+  return Authenticate(impl_->ApiKey, Wait);
 }
 
 }  // namespace quorvel

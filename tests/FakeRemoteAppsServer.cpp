@@ -24,6 +24,9 @@ RemoteAppsAction SendText(std::string Text) { return {RemoteAppsAction::Kind::Se
 RemoteAppsAction SendText(std::string Head, std::size_t Filler, std::string Tail) {
   return {RemoteAppsAction::Kind::Send, std::move(Head), 0, Filler, std::move(Tail)};
 }
+RemoteAppsAction SendRepeated(std::string Head, std::string Unit, std::size_t Count, std::string Tail) {
+  return {RemoteAppsAction::Kind::Send, std::move(Head), 0, Count, std::move(Tail), std::move(Unit)};
+}
 RemoteAppsAction SendSplit(std::string Text, int Frames) {
   return {RemoteAppsAction::Kind::SendSplit, std::move(Text), Frames};
 }
@@ -121,9 +124,17 @@ struct FakeRemoteAppsServer::State {
         if (!Message.is_discarded() && Message["payload"]["content"]["apiKey"] == Action.Text) return true;
         return Act(Socket, CloseFrame(), Last);
       }
-      case Kind::Send:
-        if (Action.Filler == 0 && Action.Tail.empty()) return Write(Socket, Action.Text, true, true);
-        return Write(Socket, Action.Text + std::string(Action.Filler, 'x') + Action.Tail, true, true);
+      case Kind::Send: {
+        std::string Text = Action.Text;
+        Text.reserve(Text.size() + Action.Filler * Action.Unit.size() + Action.Tail.size());
+        if (Action.Unit.size() == 1) {
+          Text.append(Action.Filler, Action.Unit[0]);
+        } else {
+          for (std::size_t I = 0; I < Action.Filler; ++I) Text += Action.Unit;
+        }
+        Text += Action.Tail;
+        return Write(Socket, Text, true, true);
+      }
       case Kind::SendSplit: {
         const std::size_t Piece = Action.Text.size() / static_cast<std::size_t>(Action.Number) + 1;
         for (std::size_t At = 0; At < Action.Text.size(); At += Piece) {

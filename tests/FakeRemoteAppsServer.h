@@ -33,17 +33,20 @@ struct RemoteAppsAction {
   Kind What;
   std::string Text{};
   int Number = 0;
-  // Send: Filler times "x" and then Tail follow Text in the message, put
+  // Send: Filler times Unit and then Tail follow Text in the message, put
   // together only when it is sent (a table of cases holds no large text: every
   // test process builds the whole table).
   std::size_t Filler = 0;
   std::string Tail{};
+  std::string Unit = "x";
 };
 
 RemoteAppsAction ReadMessage();
 RemoteAppsAction RequireKey(std::string Key);
 RemoteAppsAction SendText(std::string Text);
 RemoteAppsAction SendText(std::string Head, std::size_t Filler, std::string Tail);
+// Head, Count times Unit, then Tail, as one text message.
+RemoteAppsAction SendRepeated(std::string Head, std::string Unit, std::size_t Count, std::string Tail);
 RemoteAppsAction SendSplit(std::string Text, int Frames);
 RemoteAppsAction SendBinary(std::string Bytes);
 RemoteAppsAction SendPing();

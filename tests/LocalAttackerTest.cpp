@@ -324,10 +324,11 @@ TEST(RemoteAppsOwnerTest, NoKeyGoesToAListenerOfAnotherAccount) {
       {"/usr/bin/socat", "TCP4-LISTEN:" + std::to_string(Port) + ",bind=127.0.0.1,reuseaddr", "OPEN:/dev/null"});
   ASSERT_TRUE(Listener.Started()) << "setpriv or socat missing";
   ASSERT_EQ(OwnerOnceListening(Port), TPortOwner::Another);
-  EXPECT_THAT([&] { TRemoteApps Apps(Port, std::chrono::seconds(2)); },
+  const TRemoteAppsIdentity Identity{"quorvel.test.owner", "1.0.0", "Owner check", ""};
+  EXPECT_THAT([&] { TRemoteApps Apps(Identity, Port, std::chrono::seconds(2)); },
               ThrowsMessage<EForeignListener>(HasSubstr("gehört einem anderen Benutzerkonto")));
   // Turned off, the check lets the connection through: socat takes it, and it is no WebSocket.
-  EXPECT_THROW(TRemoteApps(Port, std::chrono::seconds(2), false, false), ERemoteAppsError);
+  EXPECT_THROW(TRemoteApps(Identity, Port, std::chrono::seconds(2), false, false), ERemoteAppsError);
 }
 
 // ---- The tool's key file ----

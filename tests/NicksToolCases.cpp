@@ -225,6 +225,28 @@ std::vector<ToolCase> NicksToolCases(const ToolPlatform& P) {
        .Status = 1,
        .Output = "ERemoteAppsTimeout: Der TeamSpeak Client hat die Anmeldung nicht innerhalb von 0,5 Sekunden "
                  "beantwortet: die Freigabe wurde nicht erteilt.\n"},
+      // No answer says nothing about the kept key: it stays. Nor is the user
+      // told to allow the app: with a key the client asks no one.
+      {.Name = "RemoteAppsNoAnswerKeepsTheKey",
+       .RemoteApps = {ReadMessage()},
+       .StoredKey = kGrantedKey + "\n",
+       .RemoteAppsWait = "2",
+       .SentKey = kGrantedKey,
+       .KeptKey = kGrantedKey + "\n",
+       .Status = 1,
+       .Output = "ERemoteAppsTimeout: Der TeamSpeak Client hat die Anmeldung nicht innerhalb von 2 Sekunden "
+                 "beantwortet: die Freigabe wurde nicht erteilt.\n"},
+      // Fields the tool does not need, of unexpected kinds, do not stop it.
+      {.Name = "RemoteAppsUnneededFieldsOfOtherKinds",
+       .RemoteApps = {ReadMessage(),
+                      SendText(AuthReply(R"({"apiKey":")" + kGrantedKey +
+                                         R"(","currentConnectionId":2,"connections":[{"id":2,"status":4,)"
+                                         R"("channelInfos":{"rootChannels":[{"id":1,"properties":{"name":5}}],)"
+                                         R"("subChannels":[]},"clientInfos":[{"id":1,"channelId":1,)"
+                                         R"("properties":{"nickname":"Anna","type":false}}]}]})"))},
+       .SentKey = "",
+       .KeptKey = kGrantedKey + "\n",
+       .Clipboard = "Anna"},
       // Both listen: ClientQuery wins, Remote Apps is not asked.
       {.Name = "ClientQueryBeforeRemoteApps",
        .Script = {Solo()},

@@ -18,6 +18,8 @@
 #include "platform/TextEncoding.h"
 #include "remoteapps/MessageReader.h"
 #include "remoteapps/RemoteApps.h"
+#include "remoteapps/RemoteAppsDispatcher.h"
+#include "remoteapps/RemoteAppsView.h"
 #include "tests/FakeQueryServer.h"
 #include "tests/FakeRemoteAppsServer.h"
 #include "tests/RemoteAppsSamples.h"
@@ -31,13 +33,26 @@ using ::testing::Not;
 
 std::u16string U(const std::string& Utf8) { return platform::Utf16FromUtf8(Utf8); }
 
+// The identity the tests' app announces.
+const TRemoteAppsIdentity kIdentity{"quorvel.test.overlay", "0.9.1", "Overlay \xC3\x9C", "Zeigt, wer spricht."};
+
 TRemoteAppsConnection Tab(std::int64_t Id, std::int64_t Status, const std::string& Name,
                           std::vector<TRemoteAppsClient> Clients) {
-  return {Id, 30, Status, U(Name), std::move(Clients), {{1, 0, u"Lobby"}, {23, 1, u"Talk"}}};
+  return {Id,
+          30,
+          static_cast<TRemoteAppsStatus>(Status),
+          U(Name),
+          std::move(Clients),
+          {{1, 0, u"Lobby"}, {23, 1, u"Talk"}}};
 }
 
 TRemoteAppsClient Client(std::int64_t Id, std::int64_t Channel, const std::string& Nickname) {
-  return {Id, Channel, U(Nickname), U("uid-" + Nickname + "="), 0};
+  TRemoteAppsClient C;
+  C.id = Id;
+  C.channelId = Channel;
+  C.nickname = U(Nickname);
+  C.uniqueIdentifier = U("uid-" + Nickname + "=");
+  return C;
 }
 
 // What TwoTabs gives.
@@ -54,7 +69,7 @@ TEST(RemoteAppsReaderTest, ReadsTheSnapshotOfTheAuthReply) {
   remoteapps::TMessage Message = remoteapps::ReadMessage(AuthReply(TwoTabs(kGrantedKey, "2")));
   EXPECT_EQ(Message.type, "auth");
   EXPECT_EQ(Message.statusCode, 0);
-  EXPECT_EQ(Message.payload, "") << "the auth payload holds private data and is not kept";
+  EXPECT_EQ(Message.event, std::nullopt) << "the auth payload holds private data and is not kept";
   ASSERT_TRUE(Message.snapshot);
   EXPECT_EQ(*Message.snapshot, TwoTabsSnapshot(kGrantedKey, 2));
 }
@@ -105,40 +120,100 @@ INSTANTIATE_TEST_SUITE_P(
                    "Eine Nachricht des TeamSpeak Clients ist kein JSON-Objekt mit einem Typ."},
         ReaderCase{"TooDeep", std::string(200, '[') + std::string(200, ']'),
                    "Eine Nachricht des TeamSpeak Clients ist tiefer verschachtelt als erlaubt."},
-        ReaderCase{"IdNotANumber", AuthReply(SnapshotPayload("k", "2", ConnectionInfo("\"two\"", 4, "Home", ""))),
-                   "Das Feld payload.connections[0].id" + kBadField},
-        ReaderCase{"NicknameNotText",
-                   AuthReply(R"({"connections":[{"id":2,"clientInfos":[{"id":1,"properties":{"nickname":5}}]}]})"),
-                   "Das Feld payload.connections[0].clientInfos[0].properties.nickname" + kBadField},
-        ReaderCase{"IdTooLarge", AuthReply(SnapshotPayload("k", "18446744073709551615", "")),
-                   "Das Feld payload.currentConnectionId" + kBadField},
-        ReaderCase{"ConnectionsNotAList", AuthReply(R"({"connections":{}})"),
-                   "Das Feld payload.connections" + kBadField},
+        ReaderCase{"StatusCodeNotANumber", R"({"type":"auth","status":{"code":"x"},"payload":{}})",
+                   "Das Feld status.code" + kBadField},
         // A refusal carries no snapshot to read.
         ReaderCase{"RefusalWithoutPayload", R"({"type":"auth","status":{"code":1,"message":"no"}})", ""},
         // Fields the records do not name may hold anything.
         ReaderCase{"UnknownFields", AuthReply(R"({"connections":[],"extra":[{"deep":[1,"x",null]}]})"), ""}),
     [](const auto& Info) { return Info.param.Name; });
 
-TEST(RemoteAppsReaderTest, ReadsThePushedMessages) {
-  remoteapps::TMessage Moved = remoteapps::ReadMessage(
-      R"({"type":"clientMoved","payload":{"connectionId":2,"clientId":31,"oldChannelId":"1","newChannelId":"23","type":0,"visibility":0}})");
-  EXPECT_EQ(Moved.type, "clientMoved");
-  EXPECT_EQ(Moved.statusCode, std::nullopt);
-  EXPECT_EQ(remoteapps::ReadClientMoved(Moved.payload), (TRemoteAppsClientMoved{2, 31, 1, 23}));
+// Fields of an unexpected kind: one the records can do without is left at its
+// default; a channel, client or tab whose id cannot be read is left out. The
+// message always reads.
+struct ForgivingCase {
+  std::string Name;
+  std::string Connection;  // a "connections" entry
+  std::vector<TRemoteAppsConnection> Expected;
+};
 
-  remoteapps::TMessage Updated = remoteapps::ReadMessage(
-      R"({"type":"clientPropertiesUpdated","payload":{"connectionId":"2","clientId":31,"properties":{"nickname":"Bea","type":0,"uniqueIdentifier":"u=","metaData":"x"}}})");
-  EXPECT_EQ(remoteapps::ReadClientUpdated(Updated.payload), (TRemoteAppsClientUpdated{2, 31, u"Bea", u"u=", 0}));
+class RemoteAppsForgivingTest : public ::testing::TestWithParam<ForgivingCase> {};
 
-  remoteapps::TMessage Status = remoteapps::ReadMessage(
-      R"({"type":"connectStatusChanged","payload":{"connectionId":3,"status":0,"error":1797,"info":null}})");
-  EXPECT_EQ(remoteapps::ReadConnectStatus(Status.payload), (TRemoteAppsConnectStatus{3, 0, 1797}));
-  EXPECT_THROW(remoteapps::ReadClientMoved("[]"), ERemoteAppsError);
+TEST_P(RemoteAppsForgivingTest, ReadsWhatItCan) {
+  const std::string Reply = AuthReply(SnapshotPayload(kGrantedKey, "18446744073709551615", GetParam().Connection));
+  remoteapps::TMessage Message = remoteapps::ReadMessage(Reply);
+  ASSERT_TRUE(Message.snapshot);
+  EXPECT_EQ(Message.snapshot->currentConnectionId, 0) << "too large: left at 0";
+  EXPECT_EQ(Message.snapshot->connections, GetParam().Expected);
+}
+
+TRemoteAppsConnection Bare(std::vector<TRemoteAppsChannel> Channels, std::vector<TRemoteAppsClient> Clients = {}) {
+  return {2, 0, TRemoteAppsStatus::Established, u"", std::move(Clients), std::move(Channels)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoteAppsForgivingTest,
+    ::testing::Values(
+        ForgivingCase{"SubChannelsAsAList",
+                      R"({"id":2,"status":4,"channelInfos":{"rootChannels":[{"id":1}],"subChannels":[]}})",
+                      {Bare({{1, 0, u""}})}},
+        ForgivingCase{"SubChannelsAsOneList",
+                      R"({"id":2,"status":4,"channelInfos":{"subChannels":[{"id":5,"parentId":"1"}]}})",
+                      {Bare({{5, 1, u""}})}},
+        ForgivingCase{"ChannelNameANumber",
+                      R"({"id":2,"status":4,"channelInfos":{"rootChannels":[{"id":1,"properties":{"name":7}}]}})",
+                      {Bare({{1, 0, u""}})}},
+        ForgivingCase{"ChannelIdNotANumber",
+                      R"({"id":2,"status":4,"channelInfos":{"rootChannels":[{"id":"one"},{"id":"3"}]}})",
+                      {Bare({{3, 0, u""}})}},
+        ForgivingCase{"ClientTypeFalseAndFlagsAsNumbers",
+                      R"({"id":2,"status":"4","clientInfos":[{"id":9,"channelId":"1","properties":)"
+                      R"({"nickname":"Eva","type":false,"away":1,"inputMuted":0,"outputMuted":true}}]})",
+                      {Bare({}, {[] {
+                              TRemoteAppsClient C = Client(9, 1, "Eva");
+                              C.uniqueIdentifier.clear();
+                              C.away = true;
+                              C.outputMuted = true;
+                              return C;
+                            }()})}},
+        ForgivingCase{"NicknameANumber",
+                      R"({"id":2,"status":4,"clientInfos":[{"id":9,"properties":{"nickname":5}},{"id":{}}]})",
+                      {Bare({}, {[] {
+                              TRemoteAppsClient C;
+                              C.id = 9;
+                              return C;
+                            }()})}},
+        ForgivingCase{
+            "ConnectionIdNotANumber", R"({"id":"two","status":4},{"id":2,"status":4,"clientInfos":{}})", {Bare({})}},
+        // Tree order: each channel before its sub channels; a channel whose
+        // parent is missing, and a cycle, come last.
+        ForgivingCase{"ChannelsInTreeOrder",
+                      R"({"id":2,"status":4,"channelInfos":{"rootChannels":[{"id":1},{"id":2}],)"
+                      R"("subChannels":{"2":[{"id":20}],"1":[{"id":10},{"id":11}],"10":[{"id":100}],)"
+                      R"("77":[{"id":78}],"80":[{"id":81}],"81":[{"id":80}]}}})",
+                      {Bare({{1, 0, u""},
+                             {10, 1, u""},
+                             {100, 10, u""},
+                             {11, 1, u""},
+                             {2, 0, u""},
+                             {20, 2, u""},
+                             {78, 77, u""},
+                             {81, 80, u""},
+                             {80, 81, u""}})}}),
+    [](const auto& Info) { return Info.param.Name; });
+
+// A parse looks at the clock every few thousand values and gives up once the
+// deadline has passed.
+TEST(RemoteAppsReaderTest, AParseStopsAtItsDeadline) {
+  std::string Text = R"({"type":"log","payload":[0)";
+  for (int I = 0; I < 20000; ++I) Text += ",1";
+  Text += "]}";
+  EXPECT_THROW(remoteapps::ReadMessage(Text, std::chrono::steady_clock::now() - 1ms), ERemoteAppsTimeout);
+  EXPECT_TRUE(remoteapps::ReadMessage(Text).event);
 }
 
 TEST(RemoteAppsReaderTest, AuthMessageCarriesTheIdentityAndTheKey) {
-  const std::string Text = remoteapps::AuthMessage({"quorvel.nicks", "quorvel-nicks", "Beschreibung", "1.0.0"},
+  const std::string Text = remoteapps::AuthMessage({"quorvel.nicks", "1.0.0", "quorvel-nicks", "Beschreibung"},
                                                    u"k\"ey");
   EXPECT_EQ(Text,
             R"({"payload":{"content":{"apiKey":"k\"ey"},"description":"Beschreibung","identifier":"quorvel.nicks",)"
@@ -169,7 +244,7 @@ TEST_P(RemoteAppsSessionTest, AuthenticatesOrReportsWhy) {
   std::optional<TRemoteAppsSnapshot> Snapshot;
   std::string Failure;
   try {
-    TRemoteApps Connection(Server.Port(), kTimeout);
+    TRemoteApps Connection(kIdentity, Server.Port(), kTimeout);
     Snapshot = Connection.Authenticate(
         U(Case.Key), Case.Wait, [&Told] { ++Told; }, kPendingAfter);
   } catch (const Exception& Failed) {
@@ -183,9 +258,11 @@ TEST_P(RemoteAppsSessionTest, AuthenticatesOrReportsWhy) {
   ASSERT_FALSE(Received.empty());
   nlohmann::json Auth = nlohmann::json::parse(Received[0]);
   EXPECT_EQ(Auth["type"], "auth");
-  EXPECT_EQ(Auth["payload"]["identifier"], "quorvel.nicks");
-  EXPECT_EQ(Auth["payload"]["name"], "quorvel-nicks");
-  EXPECT_EQ(Auth["payload"]["version"], QUORVEL_VERSION);
+  // The caller's identity, as given.
+  EXPECT_EQ(Auth["payload"]["identifier"], kIdentity.Identifier);
+  EXPECT_EQ(Auth["payload"]["version"], kIdentity.Version);
+  EXPECT_EQ(Auth["payload"]["name"], kIdentity.Name);
+  EXPECT_EQ(Auth["payload"]["description"], kIdentity.Description);
   EXPECT_EQ(Auth["payload"]["content"]["apiKey"], Case.Key);
 }
 
@@ -219,6 +296,12 @@ std::vector<SessionCase> SessionCases() {
        .Failure = kClosed,
        .Pending = true},
       {.Name = "DeclinedByDroppedSocket", .Script = {ReadMessage(), DropSocket()}, .Failure = kClosed},
+      // The client's text reaches a terminal: no control characters.
+      {.Name = "RefusedWithAnEscapeSequence",
+       .Script = {ReadMessage(),
+                  SendText("{\"type\":\"auth\",\"status\":{\"code\":7,\"message\":\"no\\u001b]0;pwned\\u0007\"}}")},
+       .Failure = "ERemoteAppsRefused: Der TeamSpeak Client hat die Anmeldung abgelehnt (Status 7: "
+                  "no\xEF\xBF\xBD]0;pwned\xEF\xBF\xBD). Die Freigabe wurde verweigert oder widerrufen."},
       {.Name = "RefusedWithStatus",
        .Script = {ReadMessage(), SendText(R"({"type":"auth","status":{"code":7,"message":"denied"},"payload":{}})")},
        .Failure = "ERemoteAppsRefused: Der TeamSpeak Client hat die Anmeldung abgelehnt (Status 7: denied). Die "
@@ -252,6 +335,16 @@ std::vector<SessionCase> SessionCases() {
 INSTANTIATE_TEST_SUITE_P(Cases, RemoteAppsSessionTest, ::testing::ValuesIn(SessionCases()),
                          [](const auto& Info) { return Info.param.Name; });
 
+// The reply before the wait is over, however large: a snapshot of 16 MiB
+// whose content nobody needs.
+TEST(RemoteAppsLargeReplyTest, IsReadWithinTheWait) {
+  FakeRemoteAppsServer Server(
+      {{ReadMessage(), SendRepeated(R"({"type":"auth","status":{"code":0},"payload":{"apiKey":"k","junk":[)",
+                                    R"({"a":1},)", (std::size_t{16} << 20) / 8 - 16, R"({}]}})")}});
+  TRemoteApps Connection(kIdentity, Server.Port(), kTimeout);
+  EXPECT_EQ(Connection.Authenticate(u"", 60s), (TRemoteAppsSnapshot{u"k", 0, {}}));
+}
+
 // Peers that are no Remote Apps interface fail at the upgrade, with a clear
 // report and within the timeout.
 struct PeerCase {
@@ -270,7 +363,7 @@ TEST_P(RemoteAppsPeerTest, FailsClearly) {
   std::string Failure;
   const auto Start = std::chrono::steady_clock::now();
   try {
-    TRemoteApps Connection(Port, 500ms);
+    TRemoteApps Connection(kIdentity, Port, 500ms);
   } catch (const Exception& Failed) {
     Failure = std::string(Failed.ClassName()) + ": " + Failed.what();
   }
@@ -297,27 +390,281 @@ INSTANTIATE_TEST_SUITE_P(
                  "Clients: keine Antwort innerhalb von 0,5 Sekunden"}),
     [](const auto& Info) { return Info.param.Name; });
 
-TEST(RemoteAppsEventTest, WaitsForPushedMessages) {
+// ---- Events ----
+
+// A pushed message as the fake client sends it after "auth", and the event it
+// must give.
+struct EventCase {
+  std::string Name;
+  std::string Message;
+  TRemoteAppsEvent Expected;
+};
+
+class RemoteAppsEventTest : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(RemoteAppsEventTest, ReadsThePushedMessage) {
+  FakeRemoteAppsServer Server(
+      {{ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2"))), SendText(GetParam().Message)}});
+  TRemoteApps Connection(kIdentity, Server.Port(), kTimeout);
+  Connection.Authenticate(u"", 2s);
+  EXPECT_EQ(Connection.WaitForEvent(2s), GetParam().Expected);
+}
+
+TRemoteAppsClientProperties Properties(const std::u16string& Nickname, bool Away, bool Muted) {
+  return {Nickname, u"u=", 0, Away, Muted, std::nullopt};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoteAppsEventTest,
+    ::testing::Values(
+        EventCase{"ClientMovedIdsAsStrings",
+                  R"({"type":"clientMoved","payload":{"connectionId":"2","clientId":"31","oldChannelId":"1",)"
+                  R"("newChannelId":"23","type":0,"visibility":0}})",
+                  TRemoteAppsClientMovedEvent{2, 31, 1, 23, {}}},
+        EventCase{"ClientCameIntoView",
+                  R"({"type":"clientMoved","payload":{"connectionId":2,"clientId":40,"oldChannelId":"0",)"
+                  R"("newChannelId":"1","properties":{"nickname":"Dora","uniqueIdentifier":"u=","type":0,)"
+                  R"("away":1,"inputMuted":false,"metaData":"x"}}})",
+                  TRemoteAppsClientMovedEvent{2, 40, 0, 1, Properties(u"Dora", true, false)}},
+        EventCase{
+            "PropertiesWithFlagsAsBooleans",
+            R"({"type":"clientPropertiesUpdated","payload":{"connectionId":2,"clientId":31,)"
+            R"("properties":{"nickname":"Bea","uniqueIdentifier":"u=","type":0,"away":false,"inputMuted":true}}})",
+            TRemoteAppsClientPropertiesUpdatedEvent{2, 31, Properties(u"Bea", false, true)}},
+        EventCase{"SelfPropertyFlagAsNumber",
+                  R"({"type":"clientSelfPropertyUpdated","payload":{"connectionId":2,"flag":"inputMuted",)"
+                  R"("newValue":1,"oldValue":0}})",
+                  TRemoteAppsClientSelfPropertyUpdatedEvent{2, "inputMuted", true, false}},
+        EventCase{
+            "TalkStatus",
+            R"({"type":"talkStatusChanged","payload":{"connectionId":2,"clientId":"30","status":1,"isWhisper":false}})",
+            TRemoteAppsTalkStatusChangedEvent{2, 30, TRemoteAppsTalkStatus::Talking, false}},
+        EventCase{
+            "ConnectStatusWithInfo",
+            R"({"type":"connectStatusChanged","payload":{"connectionId":3,"status":4,"error":0,"info":{"clientId":"8"}}})",
+            TRemoteAppsConnectStatusChangedEvent{3, TRemoteAppsStatus::Established, 0, 8}},
+        EventCase{"ConnectStatusInfoNull",
+                  R"({"type":"connectStatusChanged","payload":{"connectionId":3,"status":0,"error":1797,"info":null}})",
+                  TRemoteAppsConnectStatusChangedEvent{3, TRemoteAppsStatus::Disconnected, 1797, std::nullopt}},
+        EventCase{"TextMessage",
+                  R"({"type":"textMessage","payload":{"connectionId":2,"invoker":{"id":"31","nickname":"Ben",)"
+                  R"("uid":"b="},"message":"hi","targetId":30,"targetMode":1}})",
+                  TRemoteAppsTextMessageEvent{2, 31, u"Ben", u"b=", u"hi", 30, 1}},
+        EventCase{"Channels",
+                  R"({"type":"channels","payload":{"connectionId":4,"info":{"rootChannels":[{"id":"1",)"
+                  R"("parentId":"0","properties":{"name":"Lobby"}}],"subChannels":{"1":[{"id":2,"parentId":"1",)"
+                  R"("properties":{"name":"AFK"}}]}}}})",
+                  TRemoteAppsChannelsEvent{4, {{1, 0, u"Lobby"}, {2, 1, u"AFK"}}}},
+        EventCase{"UnknownType", R"({"type":"channelCreated","payload":{"connectionId":2,"channel":{"id":9}}})",
+                  TRemoteAppsUnknownEvent{"channelCreated", R"({"channel":{"id":9},"connectionId":2})"}},
+        EventCase{"NoPayload", R"({"type":"log"})", TRemoteAppsUnknownEvent{"log", "null"}},
+        // A known type whose ids cannot be read is handed out as it came.
+        EventCase{"KnownTypeWithoutIds", R"({"type":"talkStatusChanged","payload":{"connectionId":[],"status":1}})",
+                  TRemoteAppsUnknownEvent{"talkStatusChanged", R"({"connectionId":[],"status":1})"}}),
+    [](const auto& Info) { return Info.param.Name; });
+
+TEST(RemoteAppsWaitTest, WaitsForPushedMessages) {
   const std::string Moved =
       R"({"type":"clientMoved","payload":{"connectionId":2,"clientId":"31","oldChannelId":"1","newChannelId":"23"}})";
   FakeRemoteAppsServer Server({{ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2"))), Pause(300), SendPing(),
                                 SendSplit(Moved, 3), Pause(100), CloseFrame()}});
-  TRemoteApps Connection(Server.Port(), kTimeout);
+  TRemoteApps Connection(kIdentity, Server.Port(), kTimeout);
   Connection.Authenticate(u"", 2s);
   // Nothing yet: the wait ends, the connection stays.
   EXPECT_EQ(Connection.WaitForEvent(50ms), std::nullopt);
-  std::optional<TRemoteAppsEvent> Event = Connection.WaitForEvent(2s);
-  ASSERT_TRUE(Event);
-  EXPECT_EQ(Event->type, "clientMoved");
-  EXPECT_EQ(remoteapps::ReadClientMoved(Event->payload), (TRemoteAppsClientMoved{2, 31, 1, 23}));
+  EXPECT_EQ(Connection.WaitForEvent(2s), TRemoteAppsEvent(TRemoteAppsClientMovedEvent{2, 31, 1, 23, {}}));
   EXPECT_THROW(Connection.WaitForEvent(2s), EConnectionClosed);
+}
+
+// A wait too short for a message of 16 MiB ends on time with nothing; the
+// message is not lost but handed out by the next wait.
+TEST(RemoteAppsWaitTest, AShortWaitLosesNoLargeMessage) {
+  FakeRemoteAppsServer Server(
+      {{ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2"))),
+        SendRepeated(R"({"type":"talkStatusChanged","payload":{"connectionId":2,"clientId":30,"status":1,"extra":[)",
+                     R"({"a":1},)", (std::size_t{16} << 20) / 8 - 16, R"({}]}})")}});
+  TRemoteApps Connection(kIdentity, Server.Port(), kTimeout);
+  Connection.Authenticate(u"", 2s);
+  EXPECT_EQ(Connection.WaitForEvent(1ms), std::nullopt);
+  EXPECT_EQ(Connection.WaitForEvent(60s),
+            TRemoteAppsEvent(TRemoteAppsTalkStatusChangedEvent{2, 30, TRemoteAppsTalkStatus::Talking, false}));
+}
+
+// ---- The view ----
+
+TEST(RemoteAppsViewTest, FollowsAScriptedSession) {
+  const std::vector<std::string> Events = {
+      // Dora comes into view in Talk, Ben moves there and is renamed.
+      R"({"type":"clientMoved","payload":{"connectionId":2,"clientId":40,"oldChannelId":"0","newChannelId":"23",)"
+      R"("properties":{"nickname":"Dora","uniqueIdentifier":"uid-Dora=","type":0,"away":0,"inputMuted":1}}})",
+      R"({"type":"clientMoved","payload":{"connectionId":"2","clientId":"31","oldChannelId":"1","newChannelId":"23"}})",
+      R"({"type":"clientPropertiesUpdated","payload":{"connectionId":2,"clientId":31,"properties":{"nickname":"Benno"}}})",
+      // Dora talks; Anna, our own client (30), mutes her microphone and talks.
+      R"({"type":"talkStatusChanged","payload":{"connectionId":2,"clientId":40,"status":1,"isWhisper":false}})",
+      R"({"type":"clientSelfPropertyUpdated","payload":{"connectionId":2,"flag":"inputMuted","newValue":true,"oldValue":false}})",
+      R"({"type":"clientSelfPropertyUpdated","payload":{"connectionId":2,"flag":"flagTalking","newValue":1,"oldValue":0}})",
+      R"({"type":"talkStatusChanged","payload":{"connectionId":2,"clientId":40,"status":0}})",
+      R"({"type":"talkStatusChanged","payload":{"connectionId":2,"clientId":40,"status":1}})",
+      // Carla's tab disconnects; a new tab 5 comes up with its channels.
+      R"({"type":"connectStatusChanged","payload":{"connectionId":3,"status":0,"error":0,"info":null}})",
+      R"({"type":"connectStatusChanged","payload":{"connectionId":5,"status":4,"error":0,"info":{"clientId":2}}})",
+      R"({"type":"channels","payload":{"connectionId":5,"info":{"rootChannels":[{"id":1,"properties":{"name":"Start"}}]}}})",
+      // Unknown, chat, and events about clients or tabs nobody knows change nothing.
+      kLogMessage,
+      R"({"type":"textMessage","payload":{"connectionId":2,"invoker":{"id":31},"message":"hi","targetMode":2}})",
+      R"({"type":"clientPropertiesUpdated","payload":{"connectionId":2,"clientId":99,"properties":{"nickname":"X"}}})",
+      R"({"type":"clientMoved","payload":{"connectionId":8,"clientId":1,"oldChannelId":"0","newChannelId":"1"}})",
+      // Anna's friend Ben leaves.
+      R"({"type":"clientMoved","payload":{"connectionId":2,"clientId":31,"oldChannelId":"23","newChannelId":"0"}})",
+  };
+  RemoteAppsScript Script = {ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2")))};
+  for (const std::string& Event : Events) Script.push_back(SendText(Event));
+  FakeRemoteAppsServer Server({Script});
+  TRemoteApps Connection(kIdentity, Server.Port(), kTimeout);
+  TRemoteAppsView View(Connection.Authenticate(u"", 2s));
+  for (std::size_t I = 0; I < Events.size(); ++I) {
+    std::optional<TRemoteAppsEvent> Event = Connection.WaitForEvent(2s);
+    ASSERT_TRUE(Event) << I;
+    View.Apply(*Event);
+  }
+
+  TRemoteAppsSnapshot Expected = TwoTabsSnapshot(kGrantedKey, 2);
+  TRemoteAppsClient& Anna = Expected.connections[0].clients[0];
+  Anna.inputMuted = true;
+  Anna.talking = true;
+  Expected.connections[0].clients.pop_back();  // Ben
+  TRemoteAppsClient Dora = Client(40, 23, "Dora");
+  Dora.inputMuted = true;
+  Dora.talking = true;
+  Expected.connections[0].clients.push_back(Dora);
+  Expected.connections[1].status = TRemoteAppsStatus::Disconnected;
+  Expected.connections[1].clients.clear();
+  Expected.connections[1].channels.clear();
+  Expected.connections.push_back({5, 2, TRemoteAppsStatus::Established, u"", {}, {{1, 0, u"Start"}}});
+  EXPECT_EQ(View, TRemoteAppsView(Expected));
+  EXPECT_EQ(View.CurrentConnectionId(), 2);
+  ASSERT_NE(View.Client(2, 40), nullptr);
+  EXPECT_EQ(View.Channel(2, View.Client(2, 40)->channelId)->name, u"Talk");
+  EXPECT_EQ(View.Client(2, 31), nullptr);
+}
+
+// ---- Button presses ----
+
+struct ButtonCase {
+  std::string Name;
+  RemoteAppsScript Script;                   // after the auth reply
+  std::string Failure{};                     // the class name, ": " and the message; empty: none
+  std::optional<TRemoteAppsEvent> Queued{};  // the event WaitForEvent hands out afterwards
+};
+
+class RemoteAppsButtonTest : public ::testing::TestWithParam<ButtonCase> {};
+
+TEST_P(RemoteAppsButtonTest, PressesAndReadsTheReply) {
+  RemoteAppsScript Script = {ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2"))), ReadMessage()};
+  Script.insert(Script.end(), GetParam().Script.begin(), GetParam().Script.end());
+  FakeRemoteAppsServer Server({Script});
+  TRemoteApps Connection(kIdentity, Server.Port(), 700ms);
+  Connection.Authenticate(u"", 2s);
+  std::string Failure;
+  try {
+    Connection.ButtonPress(u"mute", true);
+  } catch (const Exception& Failed) {
+    Failure = std::string(Failed.ClassName()) + ": " + Failed.what();
+  }
+  EXPECT_EQ(Failure, GetParam().Failure);
+  ASSERT_EQ(Server.Received().size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(Server.Received()[1]),
+            nlohmann::json::parse(R"({"type":"buttonPress","payload":{"button":"mute","state":true}})"));
+  if (GetParam().Queued) {
+    EXPECT_EQ(Connection.WaitForEvent(1s), GetParam().Queued);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoteAppsButtonTest,
+    ::testing::Values(
+        ButtonCase{
+            "Done",
+            {SendText(R"({"type":"buttonPress","status":{"code":0,"message":"ok"},"payload":{"returnCode":""}})")}},
+        // Events that come first wait for WaitForEvent.
+        ButtonCase{"EventBeforeTheReply",
+                   {SendText(R"({"type":"talkStatusChanged","payload":{"connectionId":2,"clientId":30,"status":1}})"),
+                    SendText(R"({"type":"buttonPress","status":{"code":0,"message":"ok"}})")},
+                   "",
+                   TRemoteAppsTalkStatusChangedEvent{2, 30, TRemoteAppsTalkStatus::Talking, false}},
+        ButtonCase{"Refused",
+                   {SendText(R"({"type":"buttonPress","status":{"code":3,"message":"not bound\u001b[2J"}})")},
+                   "ERemoteAppsRefused: Der TeamSpeak Client hat den Tastendruck „mute“ abgelehnt (Status 3: not "
+                   "bound\xEF\xBF\xBD[2J)."},
+        ButtonCase{"NoReply",
+                   {},
+                   "ERemoteAppsTimeout: Der TeamSpeak Client hat nicht innerhalb von 0,7 Sekunden "
+                   "geantwortet."},
+        ButtonCase{"ClosedInstead", {DropSocket()}, "EConnectionClosed: Die Verbindung wurde getrennt."}),
+    [](const auto& Info) { return Info.param.Name; });
+
+// ---- The dispatcher ----
+
+const std::string kTalking =
+    R"({"type":"talkStatusChanged","payload":{"connectionId":2,"clientId":30,"status":1,"isWhisper":false}})";
+
+// The client restarts under the dispatcher: it connects again with the key it
+// was given, rebuilds the view from the new snapshot and says so.
+TEST(RemoteAppsDispatcherTest, ReconnectsWhenTheClientRestarts) {
+  FakeRemoteAppsServer Server(
+      {{ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2"))), SendText(kTalking), Pause(100), DropSocket()},
+       {ReadMessage(), RequireKey(kGrantedKey), SendText(AuthReply(TwoTabs(kOtherKey, "3"))), SendText(kTalking)}});
+  TRemoteApps Connection(kIdentity, Server.Port(), kTimeout);
+  TRemoteAppsDispatcher Events(Connection, Connection.Authenticate(u"", 2s));
+  Events.SetReconnect(50ms, 200ms, 2s);
+  std::vector<std::string> Seen;
+  Events.On<TRemoteAppsTalkStatusChangedEvent>([&](const TRemoteAppsTalkStatusChangedEvent& Talk) {
+    // Before the view applies the event.
+    const TRemoteAppsClient* Speaker = Events.View().Client(Talk.connectionId, Talk.clientId);
+    Seen.push_back("talking " + platform::Utf8FromUtf16(Speaker->nickname) + (Speaker->talking ? " again" : ""));
+    if (Seen.size() == 3) Events.Stop();
+  });
+  Events.OnReconnected([&](const TRemoteAppsSnapshot& Snapshot) {
+    Seen.push_back("reconnected " + platform::Utf8FromUtf16(Snapshot.apiKey));
+  });
+  Events.Run(10s);
+  EXPECT_EQ(Seen, (std::vector<std::string>{"talking Anna", "reconnected " + kOtherKey, "talking Anna"}));
+  TRemoteAppsSnapshot Expected = TwoTabsSnapshot(kOtherKey, 3);
+  Expected.connections[0].clients[0].talking = true;
+  EXPECT_EQ(Events.View(), TRemoteAppsView(Expected));
+  EXPECT_EQ(Server.Connections(), 2);
+}
+
+TEST(RemoteAppsDispatcherTest, EndsWhenTheKeyIsRefusedOnReconnect) {
+  FakeRemoteAppsServer Server({{ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2"))), DropSocket()},
+                               {ReadMessage(), RequireKey(kOtherKey)}});
+  TRemoteApps Connection(kIdentity, Server.Port(), kTimeout);
+  TRemoteAppsDispatcher Events(Connection, Connection.Authenticate(u"", 2s));
+  Events.SetReconnect(50ms, 200ms, 2s);
+  EXPECT_THROW(Events.Run(10s), ERemoteAppsRefused);
+}
+
+// Nothing listens after the client went away: the tries go on, further and
+// further apart, until the time limit.
+TEST(RemoteAppsDispatcherTest, StopsTryingAtItsTimeLimit) {
+  std::optional<FakeRemoteAppsServer> Server(
+      std::in_place, std::vector<RemoteAppsScript>{
+                         {ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2"))), Pause(50), DropSocket()}});
+  TRemoteApps Connection(kIdentity, Server->Port(), kTimeout);
+  TRemoteAppsDispatcher Events(Connection, Connection.Authenticate(u"", 2s));
+  Server.reset();
+  Events.SetReconnect(20ms, 100ms, 2s);
+  bool Reconnected = false;
+  Events.OnReconnected([&](const TRemoteAppsSnapshot&) { Reconnected = true; });
+  EXPECT_NO_THROW(Events.Run(600ms));
+  EXPECT_FALSE(Reconnected);
 }
 
 TEST(RemoteAppsLogTest, LogsTypesAndSizesOnly) {
   const std::string Reply = AuthReply(TwoTabs(kGrantedKey, "2"));
   {
     FakeRemoteAppsServer Server({{ReadMessage(), SendText(kLogMessage), SendText(Reply)}});
-    TRemoteApps Connection(Server.Port(), kTimeout, true);
+    TRemoteApps Connection(kIdentity, Server.Port(), kTimeout, true);
     Connection.Authenticate(U(kOtherKey), 2s);
   }
   std::ifstream File(platform::ProgramDirectory() / "QuorvelRemoteApps.log", std::ios::binary);
