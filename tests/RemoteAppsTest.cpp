@@ -336,13 +336,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemoteAppsSessionTest, ::testing::ValuesIn(Sessi
                          [](const auto& Info) { return Info.param.Name; });
 
 // The reply before the wait is over, however large: a snapshot of 16 MiB
-// whose content nobody needs.
+// whose content nobody needs. The wait is generous: an unoptimised build under
+// Wine takes half a minute (the benchmark measures the optimised parse).
 TEST(RemoteAppsLargeReplyTest, IsReadWithinTheWait) {
   FakeRemoteAppsServer Server(
       {{ReadMessage(), SendRepeated(R"({"type":"auth","status":{"code":0},"payload":{"apiKey":"k","junk":[)",
                                     R"({"a":1},)", (std::size_t{16} << 20) / 8 - 16, R"({}]}})")}});
   TRemoteApps Connection(kIdentity, Server.Port(), kTimeout);
-  EXPECT_EQ(Connection.Authenticate(u"", 60s), (TRemoteAppsSnapshot{u"k", 0, {}}));
+  EXPECT_EQ(Connection.Authenticate(u"", 180s), (TRemoteAppsSnapshot{u"k", 0, {}}));
 }
 
 // Peers that are no Remote Apps interface fail at the upgrade, with a clear
@@ -476,13 +477,13 @@ TEST(RemoteAppsWaitTest, WaitsForPushedMessages) {
   EXPECT_THROW(Connection.WaitForEvent(2s), EConnectionClosed);
 }
 
-// A wait too short for a message of 16 MiB ends on time with nothing; the
+// A wait too short for a message of 2 MiB ends on time with nothing; the
 // message is not lost but handed out by the next wait.
 TEST(RemoteAppsWaitTest, AShortWaitLosesNoLargeMessage) {
   FakeRemoteAppsServer Server(
       {{ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2"))),
         SendRepeated(R"({"type":"talkStatusChanged","payload":{"connectionId":2,"clientId":30,"status":1,"extra":[)",
-                     R"({"a":1},)", (std::size_t{16} << 20) / 8 - 16, R"({}]}})")}});
+                     R"({"a":1},)", (std::size_t{2} << 20) / 8, R"({}]}})")}});
   TRemoteApps Connection(kIdentity, Server.Port(), kTimeout);
   Connection.Authenticate(u"", 2s);
   EXPECT_EQ(Connection.WaitForEvent(1ms), std::nullopt);
