@@ -52,10 +52,10 @@ struct TPeerClosed {};
 
 struct TRemoteApps::TImpl {
   TImpl(TRemoteAppsIdentity Who, std::uint16_t PortNumber, std::chrono::milliseconds Limit, bool UseLog,
-        bool CheckOwner)
+        bool OwnerCheck)
       : Identity(std::move(Who)),
         ListenPort(PortNumber),
-        CheckOwner(CheckOwner),
+        CheckOwner(OwnerCheck),
         Timeout(Limit),
         Port(platform::DecimalText(PortNumber)) {
     if (UseLog) Log = std::make_unique<platform::TLogFile>(platform::ProgramDirectory() / "QuorvelRemoteApps.log");
