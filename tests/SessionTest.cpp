@@ -69,6 +69,8 @@ TEST_F(SessionTest, ARestartDuringAWaitIsSurvivedWithTheSessionReplayed) {
   EXPECT_THAT(Server.Lines(), ElementsAreArray(Twice));
 }
 
+// Refused for good: the wait raises, nothing announces a reconnect, the
+// connection stays closed and no try follows by itself.
 TEST_F(SessionTest, AWrongPasswordOnReplayRaisesAndIsNotTriedAgain) {
   StartSession();
   Client->SetAutoReconnect(5, 10, 100);
@@ -76,9 +78,9 @@ TEST_F(SessionTest, AWrongPasswordOnReplayRaisesAndIsNotTriedAgain) {
   Server.Drop();
   TNotification Notification;
   EXPECT_THROW(Client->WaitForNotification(5000, Notification), TTS3Error);
-  ASSERT_TRUE(Client->WaitForNotification(100, Notification));
-  EXPECT_EQ(Notification.Name, u"quorvelreconnected");
-  EXPECT_FALSE(Client->WaitForNotification(100, Notification));
+  EXPECT_FALSE(Client->Connected());
+  EXPECT_EQ(Client->PendingNotifications(), 0u);
+  EXPECT_THROW(Client->WaitForNotification(100, Notification), TTimeoutError);
   // The session is forgotten: an explicit reconnect replays nothing.
   Client->Reconnect();
   EXPECT_FALSE(Client->WaitForNotification(100, Notification));
@@ -94,7 +96,7 @@ TEST_F(SessionTest, WithoutRestoringAReconnectReplaysNothingButIsStillAnnounced)
   Server.Drop();
   TNotification Notification;
   ASSERT_TRUE(Client->WaitForNotification(5000, Notification));
-  EXPECT_EQ(Notification.Name, u"quorvelreconnected");
+  EXPECT_EQ(Notification, (TNotification{.Name = {}, .Line = {}, .Reconnected = true}));
   Client->Reconnect();
   EXPECT_FALSE(Client->WaitForNotification(100, Notification));
   EXPECT_THAT(Server.Lines(), ElementsAreArray(kSession));
@@ -130,7 +132,7 @@ TEST_F(SessionTest, ACommandInFlightWhenThePeerClosesRaisesAndIsNotSentAgain) {
   EXPECT_THAT(Server.Lines(), ElementsAreArray(Lines));
   TNotification Notification;
   ASSERT_TRUE(Client->WaitForNotification(0, Notification));
-  EXPECT_EQ(Notification, (TNotification{u"quorvelreconnected", u"quorvelreconnected"}));
+  EXPECT_EQ(Notification, (TNotification{.Name = {}, .Line = {}, .Reconnected = true}));
 }
 
 // ---- The keep-alive while waiting ----
