@@ -179,7 +179,9 @@ bool TQuorvelTS3::ReconnectByItself(Clock::time_point Deadline) {
     try {
       if (!ReplaySteps(Deadline, true)) return false;
       break;
-    } catch (const TTimeoutError&) {
+    } catch (const TTS3Error&) {
+      throw;
+    } catch (const Exception&) {
       // The connection was lost during the replay (a dropped greeting, a server
       // stopping again): a try that failed.
       CloseConnection();

@@ -160,6 +160,12 @@ void FakeQueryServer::Run() {
     if (PollOne(Fd, 20) <= 0) continue;
     SocketHandle Connection = ::accept(listener_, nullptr, nullptr);
     if (Connection == kNoSocket) continue;
+    ++connections_;
+    if (dropNext_ > 0) {
+      --dropNext_;
+      CloseSocket(Connection);
+      continue;
+    }
     connection_ = Connection;
     Serve(Connection);
     connection_ = kNoSocket;

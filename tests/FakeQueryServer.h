@@ -63,6 +63,11 @@ class FakeQueryServer {
   bool Push(std::string Bytes);
   // Closes the open connection.
   void Drop();
+  // Closes each of the next Count connections as soon as it is taken, before
+  // the greeting: a server that takes connections and drops them at once.
+  void DropNextConnections(int Count) { dropNext_ = Count; }
+  // How many connections have been taken so far.
+  int Connections() const { return connections_; }
 
   // Every byte received so far, on all connections.
   std::string Received() const;
@@ -102,6 +107,8 @@ class FakeQueryServer {
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<SocketHandle> connection_{kNoSocket};
+  std::atomic<int> dropNext_{0};
+  std::atomic<int> connections_{0};
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::deque<Step> script_;
