@@ -54,16 +54,24 @@ struct TEventField {
 constexpr std::u16string_view kLineFields[] = {u"schandlerid", u"invokerid", u"invokername", u"invokeruid",
                                                u"reasonid",    u"reasonmsg", u"cfid",        u"ctid"};
 
-// Reads every field of Record from Entry; a key Entry lacks is read from Shared,
-// the line's fields of its first entry.
+// The item of Shared (the line's fields of its first entry, one item each) for
+// Key, or nothing.
+const std::u16string* SharedItem(const std::vector<std::u16string>& Shared, std::u16string_view Key) {
+  for (const std::u16string& Item : Shared)
+    if (Item.starts_with(Key) && (Item.size() == Key.size() || Item[Key.size()] == u'=')) return &Item;
+  return nullptr;
+}
+
+// Reads every field of Record from Entry; a key Entry lacks is read from Shared.
 template <class Record, const auto& Table>
-void ReadEntry(TQuorvelTS3& Client, std::u16string_view Shared, std::u16string_view Entry, TEvent& Event) {
+void ReadEntry(TQuorvelTS3& Client, const std::vector<std::u16string>& Shared, std::u16string_view Entry,
+               TEvent& Event) {
   Record& Read = Event.emplace<Record>();
   for (const TEventField<Record>& Field : Table) {
     if (codec::FindItem(Field.Key, Entry))
       Field.Read(Client, Field.Key, Entry, Read);
-    else if (!Shared.empty() && codec::FindItem(Field.Key, Shared))
-      Field.Read(Client, Field.Key, Shared, Read);
+    else if (const std::u16string* Item = SharedItem(Shared, Field.Key))
+      Field.Read(Client, Field.Key, *Item, Read);
   }
 }
 
@@ -302,7 +310,7 @@ const TEventField<TClientPokeEvent> kClientPokeEventFields[] = {
     {u"invokeruid", &Into<&TClientPokeEvent::invokeruid>},
     {u"msg", &Into<&TClientPokeEvent::msg>},
 };
-using TReadEntry = void (*)(TQuorvelTS3&, std::u16string_view, std::u16string_view, TEvent&);
+using TReadEntry = void (*)(TQuorvelTS3&, const std::vector<std::u16string>&, std::u16string_view, TEvent&);
 
 struct TEventKind {
   std::u16string_view Name;
@@ -349,10 +357,9 @@ TLineEvents::TLineEvents(const TNotification& Notification) : notification_(Noti
   for (std::u16string_view Key : kLineFields) {
     const auto Value = codec::FindItem(Key, First);
     if (!Value) continue;
-    if (!shared_.empty()) shared_ += u' ';
-    shared_.append(Key);
+    std::u16string& Item = shared_.emplace_back(Key);
     // A bare key stays bare: sent, and empty.
-    if (codec::FindValue(Key, First)) shared_.append(u"=").append(*Value);
+    if (codec::FindValue(Key, First)) Item.append(u"=").append(*Value);
   }
 }
 

@@ -344,7 +344,7 @@ class QUORVEL_API TLineEvents {
   std::size_t kind_ = 0;        // which kind of event the line holds
   std::size_t itemsStart_ = 0;  // where the entries begin in the line
   std::size_t next_ = 0;        // where the next entry is looked for, from itemsStart_
-  std::u16string shared_;       // the line's fields of the first entry, as items
+  std::vector<std::u16string> shared_;  // the line's fields of the first entry, an item each
   bool nameAlone_ = false;
   bool done_ = false;
 };
