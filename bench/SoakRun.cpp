@@ -253,8 +253,8 @@ int main(int argc, char** argv) {
       if (Gap < 0.75 * Wanted) ++TooSoon;
     }
   }
-  std::cout << "connections=" << Tries << " servers=" << Connections.size()
-            << " servers with retries=" << Outages << " waits shorter than their back-off step=" << TooSoon
+  std::cout << "connections=" << Tries << " servers=" << Connections.size() << " servers with retries=" << Outages
+            << " waits shorter than their back-off step=" << TooSoon
             << " shortest wait/step=" << (Shortest == 1e9 ? 0.0 : Shortest) << "\n";
   const bool Flat = RssLast <= RssFirstMinute + 1024;
   const bool Ok = Missing == 0 && Twice == 0 && Flat && FdsAfter == FdsBefore && ThreadsAfter == ThreadsBefore &&

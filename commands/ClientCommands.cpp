@@ -1,9 +1,9 @@
 // Online clients: info, finding, editing, the query login, moving, kicking, poking.
 #include "commands/TrafficFields.h"
 #include "query/CommandLine.h"
-#include "query/Session.h"
 #include "query/QuorvelTS3A.h"
 #include "query/RecordReader.h"
+#include "query/Session.h"
 
 namespace {
 
@@ -114,8 +114,7 @@ std::u16string TQuorvelTS3::ClientSetServerQueryLogin(const std::u16string& Logi
 
 void TQuorvelTS3::ClientUpdate(const std::u16string& Key, const std::u16string& Value) {
   EditProperty(u"clientupdate", Key, Value);
-  if (quorvel::TSession* Session = SessionToRecord(); Session && Key == u"client_nickname")
-    Session->NicknameSet(Value);
+  if (quorvel::TSession* Session = SessionToRecord(); Session && Key == u"client_nickname") Session->NicknameSet(Value);
 }
 
 void TQuorvelTS3::ClientUpdateProperties(const std::vector<std::u16string>& Keys,

@@ -327,13 +327,15 @@ constexpr TEventKind kEventKinds[] = {
     {u"notifychannelcreated", &ReadEntry<TChannelCreatedEvent, kChannelCreatedEventFields>},
     {u"notifychanneldeleted", &ReadEntry<TChannelDeletedEvent, kChannelDeletedEventFields>},
     {u"notifychannelmoved", &ReadEntry<TChannelMovedEvent, kChannelMovedEventFields>},
-    {u"notifychanneldescriptionchanged", &ReadEntry<TChannelDescriptionChangedEvent, kChannelDescriptionChangedEventFields>},
+    {u"notifychanneldescriptionchanged",
+     &ReadEntry<TChannelDescriptionChangedEvent, kChannelDescriptionChangedEventFields>},
     {u"notifychannelpasswordchanged", &ReadEntry<TChannelPasswordChangedEvent, kChannelPasswordChangedEventFields>},
     {u"notifytokenused", &ReadEntry<TTokenUsedEvent, kTokenUsedEventFields>},
     {u"notifytalkstatuschange", &ReadEntry<TTalkStatusChangeEvent, kTalkStatusChangeEventFields>},
     {u"notifyclientupdated", &ReadEntry<TClientUpdatedEvent, kClientUpdatedEventFields>},
     {u"notifyconnectstatuschange", &ReadEntry<TConnectStatusChangeEvent, kConnectStatusChangeEventFields>},
-    {u"notifycurrentserverconnectionchanged", &ReadEntry<TCurrentServerConnectionChangedEvent, kCurrentServerConnectionChangedEventFields>},
+    {u"notifycurrentserverconnectionchanged",
+     &ReadEntry<TCurrentServerConnectionChangedEvent, kCurrentServerConnectionChangedEventFields>},
     {u"notifyclientpoke", &ReadEntry<TClientPokeEvent, kClientPokeEventFields>},
 };
 

@@ -319,8 +319,7 @@ using TEvent = std::variant<TClientEnterViewEvent, TClientLeftViewEvent, TClient
                             TServerEditedEvent, TChannelEditedEvent, TChannelCreatedEvent, TChannelDeletedEvent,
                             TChannelMovedEvent, TChannelDescriptionChangedEvent, TChannelPasswordChangedEvent,
                             TTokenUsedEvent, TTalkStatusChangeEvent, TClientUpdatedEvent, TConnectStatusChangeEvent,
-                            TCurrentServerConnectionChangedEvent, TClientPokeEvent, TReconnectedEvent,
-                            TUnknownEvent>;
+                            TCurrentServerConnectionChangedEvent, TClientPokeEvent, TReconnectedEvent, TUnknownEvent>;
 
 // The events of one notification line, read one entry at a time, so that a line
 // of many entries never costs more than one event at once. Every entry takes
@@ -341,9 +340,9 @@ class QUORVEL_API TLineEvents {
 
  private:
   TNotification notification_;
-  std::size_t kind_ = 0;        // which kind of event the line holds
-  std::size_t itemsStart_ = 0;  // where the entries begin in the line
-  std::size_t next_ = 0;        // where the next entry is looked for, from itemsStart_
+  std::size_t kind_ = 0;                // which kind of event the line holds
+  std::size_t itemsStart_ = 0;          // where the entries begin in the line
+  std::size_t next_ = 0;                // where the next entry is looked for, from itemsStart_
   std::vector<std::u16string> shared_;  // the line's fields of the first entry, an item each
   bool nameAlone_ = false;
   bool done_ = false;

@@ -51,7 +51,7 @@ struct TQuorvelTS3::TMachinery {
   std::chrono::steady_clock::time_point Restored = std::chrono::steady_clock::now();
   // A reconnect under way: the lost connection noticed, the session not yet restored.
   bool Reconnecting = false;
-  bool Opened = false;  // its connection is open and the replay runs on it
+  bool Opened = false;               // its connection is open and the replay runs on it
   std::size_t QueuedBeforeOpen = 0;  // notifications queued before it opened: the old connection's
   std::size_t NextStep = 0;
   std::chrono::steady_clock::time_point NextTry{};

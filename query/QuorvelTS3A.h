@@ -933,7 +933,8 @@ class QUORVEL_API TQuorvelTS3 {
   /// flight still raises TTimeoutError and is never sent again.
   virtual void SetAutoReconnect(std::int32_t Attempts, std::int32_t FirstDelayMs, std::int32_t MaxDelayMs);
   /// SetAutoReconnect with std::chrono durations.
-  void SetAutoReconnect(std::int32_t Attempts, std::chrono::milliseconds FirstDelay, std::chrono::milliseconds MaxDelay) {
+  void SetAutoReconnect(std::int32_t Attempts, std::chrono::milliseconds FirstDelay,
+                        std::chrono::milliseconds MaxDelay) {
     SetAutoReconnect(Attempts, ClampMs(FirstDelay), ClampMs(MaxDelay));
   }
 

@@ -59,7 +59,8 @@ std::vector<TReplayStep> TSession::Steps() const {
   if (sid_) Steps.push_back({[this](TQuorvelTS3& Q) { Q.Use(*sid_, virtual_); }, {}});
   if (port_) Steps.push_back({[this](TQuorvelTS3& Q) { Q.UseByPort(*port_, virtual_); }, {}});
   if (schandlerid_) Steps.push_back({[this](TQuorvelTS3& Q) { Q.UseSchandler(*schandlerid_); }, {}});
-  if (nickname_) Steps.push_back({[this](TQuorvelTS3& Q) { Q.ClientUpdate(u"client_nickname", *nickname_); }, *nickname_});
+  if (nickname_)
+    Steps.push_back({[this](TQuorvelTS3& Q) { Q.ClientUpdate(u"client_nickname", *nickname_); }, *nickname_});
   for (const auto& [Event, Id] : serverEvents_)
     Steps.push_back({[&Event, Id](TQuorvelTS3& Q) { Q.ServerNotifyRegister(Event, Id); }, {}});
   for (const auto& [Schandlerid, Event] : clientEvents_)

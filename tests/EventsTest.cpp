@@ -312,16 +312,15 @@ std::string Entries(std::size_t Count, const std::string& Entry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Review, HostileLineTest,
-    ::testing::Values(
-        HostileLineCase{"LongFirstEntryThenManyShort",
-                        "notifycliententerview cfid=0 ctid=2 reasonid=0 clid=1 client_nickname=" +
-                            std::string(200000, 'n') + Entries(4000, "clid=14"),
-                        4001},
-        HostileLineCase{"ManyShortEntries",
-                        "notifyclientmoved ctid=2 reasonid=0 clid=1 invokername=" + std::string(4000, 'i') +
-                            Entries(200000, "x"),
-                        200001},
-        HostileLineCase{"BareBars", "notifyclientmoved " + std::string(1048000, '|'), 0}),
+    ::testing::Values(HostileLineCase{"LongFirstEntryThenManyShort",
+                                      "notifycliententerview cfid=0 ctid=2 reasonid=0 clid=1 client_nickname=" +
+                                          std::string(200000, 'n') + Entries(4000, "clid=14"),
+                                      4001},
+                      HostileLineCase{"ManyShortEntries",
+                                      "notifyclientmoved ctid=2 reasonid=0 clid=1 invokername=" +
+                                          std::string(4000, 'i') + Entries(200000, "x"),
+                                      200001},
+                      HostileLineCase{"BareBars", "notifyclientmoved " + std::string(1048000, '|'), 0}),
     [](const auto& Info) { return Info.param.Name; });
 
 TEST_F(DispatcherTest, ACallbackThatThrowsEndsRunAndTheRestOfItsLineComesNext) {
