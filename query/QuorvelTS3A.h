@@ -926,11 +926,12 @@ class QUORVEL_API TQuorvelTS3 {
   /// replay a nickname still in use (513, the old session's ghost) is tried again
   /// for up to 60 s and then taken with a number appended. Once every step has
   /// succeeded, the notification with Reconnected set is queued (events may
-  /// have been missed). Raises the last EConnectError after Attempts tries
-  /// without a surviving session, and what a step refused for good raises (the
-  /// connection then closed). Attempts of 0 or less turns it off, as it is
-  /// after construction. A command whose connection broke while it was in
-  /// flight still raises TTimeoutError and is never sent again.
+  /// have been missed). After Attempts tries without a surviving session (a
+  /// connection that failed, or a step refused for now) the last failure is
+  /// raised: EConnectError, TTimeoutError, or the refusal's TTS3Error; a step
+  /// refused for good raises its TTS3Error at once. Either way the connection
+  /// is closed. Attempts of 0 or less turns it off, as it is after construction.
+  /// A command whose connection broke while it was in flight still raises TTimeoutError and is never sent again.
   virtual void SetAutoReconnect(std::int32_t Attempts, std::int32_t FirstDelayMs, std::int32_t MaxDelayMs);
   /// SetAutoReconnect with std::chrono durations.
   void SetAutoReconnect(std::int32_t Attempts, std::chrono::milliseconds FirstDelay,

@@ -63,6 +63,8 @@ void TQuorvelTS3::Reconnect() {
   M.Reader.ClearNotifications();
   M.Reconnecting = false;
   OpenAgain();
+  M.Opened = false;
+  M.Tries = 0;
   M.NextStep = 0;
   M.NextTry = Clock::time_point();
   M.NicknameRefusedSince.reset();
@@ -112,6 +114,14 @@ bool TQuorvelTS3::ReplaySteps(Clock::time_point Deadline, bool ByItself) {
     } catch (const TTS3Error& Error) {
       const std::int64_t Id = Error.Error.id;
       const Clock::time_point Now = Clock::now();
+      const bool Waited = Id == kFlooding || (Retrying && NotYet(Id));
+      if (Waited && ++M.Tries >= std::max(M.ReconnectAttempts, 1)) {
+        // Refused for now as often as a connection may fail: the caller learns of
+        // it, and the session stays for the next try.
+        CloseConnection();
+        M.Reconnecting = false;
+        throw;
+      }
       if (Id == kFlooding) {
         M.NextTry = Now + std::chrono::seconds(std::max(FloodWaitSeconds(), 1));
       } else if (Retrying && NotYet(Id)) {
