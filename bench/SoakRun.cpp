@@ -1,12 +1,18 @@
 // The soak run: a bot on the event dispatcher against a fake query server that
-// restarts every 30 s and sends an event every 100 ms while a session is up.
-// Not part of the test run (it takes ten minutes):
+// restarts every 40 s and sends an event every 100 ms while a session is up.
+// The restarts take turns: a plain one; one whose first two connections are
+// dropped at once (the greeting never comes); one that refuses the login once
+// for flooding; one that refuses the server selection twice as not running yet
+// and the nickname twice as in use. Not part of the test run (it takes ten
+// minutes):
 //
 //   quorvel_soak [<seconds>]     (600 by default)
 //
 // It reports, and fails (exit 1) on: an event sent while the bot's session was
 // up that did not reach the callbacks exactly once; memory that grows after the
-// first minute; a thread or socket left once the bot and the server are gone.
+// first minute; a thread or socket left once the bot and the server are gone;
+// more than one connection try per step of the back-off (within one outage
+// each wait between tries at least doubles the one before, up to the longest).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -48,6 +54,10 @@ long ResidentKiB() {
   return Resident * 4;
 }
 
+// The bot's back-off.
+constexpr auto kFirstDelay = std::chrono::milliseconds(100);
+constexpr auto kMaxDelay = std::chrono::milliseconds(3200);
+
 // The server side: one fake server at a time on a fixed port, replaced every
 // RestartEvery; events go out every 100 ms once the bot has registered on the
 // current connection.
@@ -69,13 +79,32 @@ class Restarter {
   }
   int Restarts() const { return restarts_; }
   void StopSending() { sending_ = false; }
+  // The connection times of each server so far, oldest server first.
+  std::vector<std::vector<Clock::time_point>> Connections() {
+    std::lock_guard Lock(mutex_);
+    std::vector<std::vector<Clock::time_point>> All = connections_;
+    if (server_) All.push_back(server_->ConnectionTimes());
+    return All;
+  }
 
  private:
   void Start(std::uint16_t Port) {
     registered_ = false;
+    const int Round = restarts_;
     server_ = std::make_unique<FakeQueryServer>(quorvel::testing::ServerQueryGreeting(), Port);
-    server_->AnswerAlways("login client_login_name=soak client_login_password=pw", kOk);
+    const std::string Login = "login client_login_name=soak client_login_password=pw";
+    if (Round % 4 == 1) server_->DropNextConnections(2);
+    if (Round % 4 == 2) server_->Expect(Login, "error id=524 msg=flooding extra_msg=please\\swait\\s1\\sseconds\n\r");
+    if (Round % 4 == 3) {
+      server_->Expect(Login, kOk);
+      for (int I = 0; I < 2; ++I) server_->Expect("use sid=1", "error id=1033 msg=server\\sis\\snot\\srunning\n\r");
+      server_->Expect("use sid=1", kOk);
+      for (int I = 0; I < 2; ++I)
+        server_->Expect("clientupdate client_nickname=soak", "error id=513 msg=nickname\\sin\\suse\n\r");
+    }
+    server_->AnswerAlways(Login, kOk);
     server_->AnswerAlways("use sid=1", kOk);
+    server_->AnswerAlways("clientupdate client_nickname=soak", kOk);
     server_->AnswerAlways("whoami", Reply({"virtualserver_id=1 client_id=1", "error id=0 msg=ok"}));
     server_->AnswerAlways("servernotifyregister event=server", kOk);
     server_->AnswerAlways("quit", "");
@@ -89,8 +118,12 @@ class Restarter {
     while (!stop_) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (Clock::now() >= NextRestart) {
-        server_.reset();
-        Start(port_);
+        {
+          std::lock_guard Lock(mutex_);
+          connections_.push_back(server_->ConnectionTimes());
+          server_.reset();
+          Start(port_);
+        }
         ++restarts_;
         NextRestart += restartEvery_;
         continue;
@@ -108,6 +141,8 @@ class Restarter {
         sent_.insert(Number);
       }
     }
+    std::lock_guard Lock(mutex_);
+    connections_.push_back(server_->ConnectionTimes());
     server_.reset();
   }
 
@@ -120,6 +155,7 @@ class Restarter {
   std::atomic<int> restarts_{0};
   std::mutex mutex_;
   std::set<std::int64_t> sent_;
+  std::vector<std::vector<Clock::time_point>> connections_;
   std::thread thread_;
 };
 
@@ -135,14 +171,16 @@ int main(int argc, char** argv) {
   int Reconnects = 0, Errors = 0;
   std::set<std::int64_t> Sent;
   int Restarts = 0;
+  std::vector<std::vector<Clock::time_point>> Connections;
   {
-    Restarter Servers(std::chrono::seconds(30));
+    Restarter Servers(std::chrono::seconds(40));
     TQuorvelTS3 Bot(u"127.0.0.1", Servers.Port(), false);
     Bot.FKeepAliveInterval = 5000;
-    Bot.SetAutoReconnect(50, 50, 1000);
+    Bot.SetAutoReconnect(50, kFirstDelay, kMaxDelay);
     Bot.Login(u"soak", u"pw");
     Bot.Use(1, false);
-    Bot.ServerNotifyRegister(u"server", 0);
+    Bot.ClientUpdate(u"client_nickname", u"soak");
+    quorvel::Register(Bot, quorvel::TNotifyCategory::Server);
 
     quorvel::TEventDispatcher Events(Bot);
     Events.On<quorvel::TClientEnterViewEvent>(
@@ -156,8 +194,10 @@ int main(int argc, char** argv) {
     const auto End = Start + std::chrono::seconds(Seconds);
     while (Clock::now() < End) {
       const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(End - Clock::now()).count();
+      // Run(0) would wait without limit.
+      if (Left <= 0) break;
       try {
-        Events.Run(static_cast<std::int32_t>(std::min<long long>(Left, 30000)));
+        Events.Run(std::chrono::milliseconds(std::min<long long>(Left, 30000)));
       } catch (const Exception& Error) {
         // A command or reconnect that met the restart: the next Run goes on.
         ++Errors;
@@ -174,6 +214,7 @@ int main(int argc, char** argv) {
     Bot.Quit();
     Restarts = Servers.Restarts();
     Sent = Servers.Sent();
+    Connections = Servers.Connections();
   }
   const std::size_t FdsAfter = Entries("/proc/self/fd");
   const std::size_t ThreadsAfter = Entries("/proc/self/task");
@@ -196,8 +237,28 @@ int main(int argc, char** argv) {
             << "rss KiB after 1 min=" << RssFirstMinute << " last=" << RssLast << " max=" << RssMax << "\n"
             << "fds before=" << FdsBefore << " after=" << FdsAfter << " threads before=" << ThreadsBefore
             << " after=" << ThreadsAfter << std::endl;
+  // Within one server's life, the tries after the first: each wait about
+  // doubles the one before (at least 1.5 times it, for a loaded machine), up to
+  // the longest.
+  std::size_t Tries = 0, Outages = 0, TooSoon = 0;
+  double Shortest = 1e9;
+  for (const std::vector<Clock::time_point>& Times : Connections) {
+    Tries += Times.size();
+    if (Times.size() > 1) ++Outages;
+    for (std::size_t I = 2; I < Times.size(); ++I) {
+      const double Before = std::chrono::duration<double, std::milli>(Times[I - 1] - Times[I - 2]).count();
+      const double Gap = std::chrono::duration<double, std::milli>(Times[I] - Times[I - 1]).count();
+      const double Wanted = std::min(2 * Before, static_cast<double>(kMaxDelay.count()));
+      Shortest = std::min(Shortest, Gap / Wanted);
+      if (Gap < 0.75 * Wanted) ++TooSoon;
+    }
+  }
+  std::cout << "connections=" << Tries << " servers=" << Connections.size() << " servers with retries=" << Outages
+            << " waits shorter than their back-off step=" << TooSoon
+            << " shortest wait/step=" << (Shortest == 1e9 ? 0.0 : Shortest) << "\n";
   const bool Flat = RssLast <= RssFirstMinute + 1024;
-  const bool Ok = Missing == 0 && Twice == 0 && Flat && FdsAfter == FdsBefore && ThreadsAfter == ThreadsBefore;
+  const bool Ok = Missing == 0 && Twice == 0 && Flat && FdsAfter == FdsBefore && ThreadsAfter == ThreadsBefore &&
+                  TooSoon == 0;
   std::cout << (Ok ? "PASS" : "FAIL") << std::endl;
   return Ok ? 0 : 1;
 }

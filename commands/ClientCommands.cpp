@@ -1,9 +1,9 @@
 // Online clients: info, finding, editing, the query login, moving, kicking, poking.
 #include "commands/TrafficFields.h"
 #include "query/CommandLine.h"
-#include "query/Machinery.h"
 #include "query/QuorvelTS3A.h"
 #include "query/RecordReader.h"
+#include "query/Session.h"
 
 namespace {
 
@@ -114,14 +114,15 @@ std::u16string TQuorvelTS3::ClientSetServerQueryLogin(const std::u16string& Logi
 
 void TQuorvelTS3::ClientUpdate(const std::u16string& Key, const std::u16string& Value) {
   EditProperty(u"clientupdate", Key, Value);
-  if (Key == u"client_nickname" && Remembering()) FMachinery->Session.Nickname = Value;
+  if (quorvel::TSession* Session = SessionToRecord(); Session && Key == u"client_nickname") Session->NicknameSet(Value);
 }
 
 void TQuorvelTS3::ClientUpdateProperties(const std::vector<std::u16string>& Keys,
                                          const std::vector<std::u16string>& Values) {
   EditProperties(u"clientupdate", Keys, Values);
-  for (std::size_t I = 0; I < Keys.size(); ++I)
-    if (Keys[I] == u"client_nickname" && Remembering()) FMachinery->Session.Nickname = Values[I];
+  quorvel::TSession* Session = SessionToRecord();
+  for (std::size_t I = 0; Session && I < Keys.size(); ++I)
+    if (Keys[I] == u"client_nickname") Session->NicknameSet(Values[I]);
 }
 
 void TQuorvelTS3::ClientMove(const std::vector<std::int64_t>& Clids, std::int64_t Cid, const std::u16string& Password) {

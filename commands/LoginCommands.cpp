@@ -1,9 +1,8 @@
 // Login, logout, server selection, version and who-am-I.
-#include "platform/Wipe.h"
 #include "query/CommandLine.h"
-#include "query/Machinery.h"
 #include "query/QuorvelTS3A.h"
 #include "query/RecordReader.h"
+#include "query/Session.h"
 
 namespace {
 
@@ -37,25 +36,19 @@ void TQuorvelTS3::Quit() {
     SendCommand(u"quit", false, true);
   } catch (...) {
   }
-  CloseConnection();
-  FMachinery->Quit = true;
+  CloseForGood();
 }
 
 void TQuorvelTS3::Login(const std::u16string& LoginName, const std::u16string& Password) {
   Execute(quorvel::TCommandLine(*this, u"login")
               .Param(u"client_login_name", LoginName)
               .Param(u"client_login_password", Password));
-  if (!Remembering()) return;
-  quorvel::platform::Wipe(FMachinery->Session.Password);
-  FMachinery->Session.LoginName = LoginName;
-  FMachinery->Session.Password = Password;
+  if (quorvel::TSession* Session = SessionToRecord()) Session->LoggedIn(LoginName, Password);
 }
 
 void TQuorvelTS3::Logout() {
   Execute(u"logout");
-  if (!Remembering()) return;
-  FMachinery->Session.LoginName.reset();
-  quorvel::platform::Wipe(FMachinery->Session.Password);
+  if (quorvel::TSession* Session = SessionToRecord()) Session->LoggedOut();
 }
 
 void TQuorvelTS3::Version(TVersionResponse& Response) {
@@ -68,18 +61,12 @@ void TQuorvelTS3::Version(TVersionResponse& Response) {
 
 void TQuorvelTS3::Use(std::int64_t Sid, bool Virtual) {
   Execute(quorvel::TCommandLine(*this, u"use").Param(u"sid", Sid).Append(u" -virtual", Virtual));
-  if (!Remembering()) return;
-  FMachinery->Session.Sid = Sid;
-  FMachinery->Session.Port.reset();
-  FMachinery->Session.Virtual = Virtual;
+  if (quorvel::TSession* Session = SessionToRecord()) Session->SelectedServer(Sid, Virtual);
 }
 
 void TQuorvelTS3::UseByPort(std::uint16_t Port, bool Virtual) {
   Execute(quorvel::TCommandLine(*this, u"use").Param(u"port", Port).Append(u" -virtual", Virtual));
-  if (!Remembering()) return;
-  FMachinery->Session.Port = Port;
-  FMachinery->Session.Sid.reset();
-  FMachinery->Session.Virtual = Virtual;
+  if (quorvel::TSession* Session = SessionToRecord()) Session->SelectedPort(Port, Virtual);
 }
 
 void TQuorvelTS3::WhoAmI(TWhoAmIResponse& Response) {

@@ -3,30 +3,19 @@
 #include <limits>
 
 #include "query/CommandLine.h"
-#include "query/Machinery.h"
 #include "query/QuorvelTS3A.h"
+#include "query/Session.h"
 
 void TQuorvelTS3::ServerNotifyRegister(const std::u16string& Event, std::int64_t Id) {
   Execute(quorvel::TCommandLine(*this, u"servernotifyregister")
               .Param(u"event", Event)
               .ParamIf(Event == u"channel", u"id", Id));
-  if (Remembering()) FMachinery->Session.ServerEvents.emplace_back(Event, Id);
+  if (quorvel::TSession* Session = SessionToRecord()) Session->ServerEventsRegistered(Event, Id);
 }
 
 void TQuorvelTS3::ServerNotifyUnregister() {
   Execute(u"servernotifyunregister");
-  if (Remembering()) FMachinery->Session.ServerEvents.clear();
-}
-
-void TQuorvelTS3::ClientNotifyRegister(std::int64_t Schandlerid, const std::u16string& Event) {
-  Execute(
-      quorvel::TCommandLine(*this, u"clientnotifyregister").Param(u"schandlerid", Schandlerid).Param(u"event", Event));
-  if (Remembering()) FMachinery->Session.ClientEvents.emplace_back(Schandlerid, Event);
-}
-
-void TQuorvelTS3::ClientNotifyUnregister() {
-  Execute(u"clientnotifyunregister");
-  if (Remembering()) FMachinery->Session.ClientEvents.clear();
+  if (quorvel::TSession* Session = SessionToRecord()) Session->ServerEventsUnregistered();
 }
 
 void TQuorvelTS3::UseServerFloodLimit() {

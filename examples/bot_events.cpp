@@ -7,6 +7,7 @@
 //
 // The password is read from the environment, not from the command line, where
 // every user of the machine could see it. The server id defaults to 1.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -35,11 +36,11 @@ int main(int argc, char** argv) {
   try {
     TQuorvelTS3 Query(FromUtf8(argv[1]), *Port, /*UseLog=*/false);
     // Up to 10 tries after a lost connection, 0.2 s apart at first, then up to 5 s.
-    Query.SetAutoReconnect(10, 200, 5000);
+    Query.SetAutoReconnect(10, std::chrono::milliseconds(200), std::chrono::seconds(5));
     Query.Login(FromUtf8(argv[3]), FromUtf8(Password));
     Query.Use(*ServerId, false);
     // Joins and leaves of the whole virtual server.
-    Query.ServerNotifyRegister(u"server", 0);
+    quorvel::Register(Query, quorvel::TNotifyCategory::Server);
 
     // A leave names only the client id: remember the nickname from the join.
     std::map<std::int64_t, std::u16string> Nicknames;
@@ -56,8 +57,11 @@ int main(int argc, char** argv) {
       if (Known != Nicknames.end()) Nicknames.erase(Known);
     });
     // The session is back; joins and leaves while it was gone were missed.
-    Events.OnReconnected([] { std::cout << "reconnected" << std::endl; });
-    Events.Run(static_cast<std::int32_t>(*Seconds * 1000));
+    Events.On<quorvel::TReconnectedEvent>([](const quorvel::TReconnectedEvent& Back) {
+      std::cout << "reconnected" << std::endl;
+      if (Back.NicknameTaken) std::cout << "nickname now " << ToUtf8(*Back.NicknameTaken) << std::endl;
+    });
+    Events.Run(std::chrono::seconds(*Seconds));
     Query.Quit();
   } catch (const Exception& Failure) {
     return examples::ReportFailure(Failure);

@@ -5,11 +5,14 @@
 // Besides staying in bounds, the readers must agree with what they promise: a
 // found value begins right after "key=" where the key begins an item and runs
 // to the next blank; ParseDecimal gives what strtod gives for the same decimal
-// text (correctly rounded) and -1.0 for anything else; TakeLines gives the lines
-// SplitLines gives; entries joined by "|" give the data line back; the client's
-// virtual readers give what the codec gives.
+// text (correctly rounded) and -1.0 for anything else; the reply lines are the
+// non-empty pieces between line end characters and the entries the non-empty
+// pieces between bars; the client's virtual readers give what the codec gives.
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "fuzz/FuzzClient.h"
 #include "query/Codec.h"
@@ -85,34 +88,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   double ClientFloat = Client.ReadFloat(Key, Line);
   QUORVEL_FUZZ_CHECK(std::memcmp(&ClientFloat, &Float, sizeof Float) == 0);
 
-  // Reply lines: the same as turning each LF CR into CR LF and then splitting.
-  std::u16string Turned = Line;
-  for (std::size_t I = 0; I + 1 < Turned.size(); ++I) {
-    if (Turned[I] == u'\n' && Turned[I + 1] == u'\r') {
-      std::swap(Turned[I], Turned[I + 1]);
-      ++I;
+  // Reply lines: the non-empty pieces between CR and LF characters; entries: the
+  // non-empty pieces between bars.
+  auto Pieces = [&Line](std::u16string_view Separators) {
+    std::vector<std::u16string> Found;
+    std::u16string Piece;
+    for (char16_t C : Line + Separators.front()) {
+      if (Separators.find(C) == std::u16string_view::npos) {
+        Piece += C;
+      } else if (!Piece.empty()) {
+        Found.push_back(std::exchange(Piece, {}));
+      }
     }
-  }
-  std::vector<std::u16string> Lines;
-  std::size_t Start = 0;
-  for (std::size_t I = 0; I < Turned.size(); ++I) {
-    if (Turned[I] != u'\r' && Turned[I] != u'\n') continue;
-    Lines.push_back(Turned.substr(Start, I - Start));
-    if (Turned[I] == u'\r' && I + 1 < Turned.size() && Turned[I + 1] == u'\n') ++I;
-    Start = I + 1;
-  }
-  if (Start < Turned.size()) Lines.push_back(Turned.substr(Start));
-  QUORVEL_FUZZ_CHECK(codec::ReplyLines(Line + u"\n\r") == Lines);
-
-  std::vector<std::u16string_view> Entries = codec::SplitEntries(Line);
-  std::u16string Joined;
-  for (std::size_t I = 0; I < Entries.size(); ++I) {
-    if (I > 0) Joined += u'|';
-    Joined += Entries[I];
-  }
+    return Found;
+  };
+  QUORVEL_FUZZ_CHECK(codec::ReplyLines(std::u16string(Line)) == Pieces(u"\r\n"));
+  const std::vector<std::u16string_view> Entries = codec::SplitEntries(Line);
+  QUORVEL_FUZZ_CHECK(std::vector<std::u16string>(Entries.begin(), Entries.end()) == Pieces(u"|"));
   QUORVEL_FUZZ_CHECK(Entries.size() == codec::CountEntries(Line));
-  if (!Line.empty() && Line.back() == u'|') Joined += u'|';
-  QUORVEL_FUZZ_CHECK(Joined == Line);
 
   try {
     for (std::int64_t Id : codec::ReadIdList(Value ? *Value : Line))

@@ -1,15 +1,21 @@
 // Reply framing: arbitrary bytes fed to the reply reader, then read by the
-// client from its connection, as one reply after another until they run out.
+// client from its connection.
 //
-// Notification lines (up to LF CR, first item a bare word beginning with
-// "notify") come out on their own, in order, and no reply holds one. What is left
-// is cut into replies exactly where the byte-by-byte completion rule ends them
-// (the bytes so far end with LF CR, and either begin with "error " or hold LF CR
-// followed by "error"), however the bytes are cut into feeds (all at once, a
-// byte at a time, in pieces whose size the first byte picks); no line may hold a
-// line break. The client must take the same replies and notifications, be idle
-// after each exchange, and answer a command after the bytes ran out with
-// TTimeoutError, every time.
+// A line ends at LF CR, CR LF, a lone LF or a lone CR (a last character at the
+// end of the bytes too: the peer is silent then); line end characters where a
+// line would begin make no line. Notification lines (first item a bare word
+// beginning with "notify") come out on their own, in order, and no reply holds
+// one. The other lines make replies, each ended by its error line (the first
+// line when it begins with "error ", a later one when it begins with "error"),
+// its bytes from its first line to that line's end; no line may hold a line
+// break. The reader must cut the same replies however the bytes are cut into
+// feeds (all at once, a byte at a time, in pieces whose size the first byte
+// picks). The client must take the first reply for its command, drop the later
+// ones (they were there before its next command went out, which no command
+// asked for), hand out every notification, and answer every later command with
+// TTimeoutError.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/FuzzClient.h"
@@ -17,18 +23,7 @@
 
 namespace {
 
-// Where the reply that starts at From ends, by the rule applied after every byte;
-// npos when the bytes run out first.
-std::size_t ReplyEnd(std::string_view Stream, std::size_t From) {
-  bool ErrorLine = false;
-  for (std::size_t End = From + 1; End <= Stream.size(); ++End) {
-    std::string_view Reply = Stream.substr(From, End - From);
-    if (Reply.size() == 6 && Reply == "error ") ErrorLine = true;
-    if (Reply.ends_with("\n\rerror")) ErrorLine = true;
-    if (ErrorLine && Reply.ends_with("\n\r")) return End;
-  }
-  return std::string_view::npos;
-}
+bool IsLineEnd(char C) { return C == '\n' || C == '\r'; }
 
 bool IsNotificationLine(std::string_view Line) {
   std::size_t Blank = Line.find(' ');
@@ -36,21 +31,34 @@ bool IsNotificationLine(std::string_view Line) {
   return First.substr(0, 6) == "notify" && First.find('=') == std::string_view::npos;
 }
 
-// Stream without its notification lines, which go to Notifications in order.
-std::string WithoutNotifications(std::string_view Stream, std::vector<std::string>& Notifications) {
-  std::string Rest;
-  std::size_t From = 0;
-  for (std::size_t End; (End = Stream.find("\n\r", From)) != std::string_view::npos; From = End + 2) {
-    std::string_view Line = Stream.substr(From, End - From);
+// The replies in Stream, read one character at a time by the rules above, and
+// its notification lines.
+std::vector<std::string> ExpectedReplies(std::string_view Stream, std::vector<std::string>& Notifications) {
+  std::vector<std::string> Replies;
+  std::string Reply;
+  for (std::size_t I = 0; I < Stream.size();) {
+    if (IsLineEnd(Stream[I])) {
+      // Inside a reply it stays among its bytes; ahead of one it is dropped.
+      if (!Reply.empty()) Reply += Stream[I];
+      ++I;
+      continue;
+    }
+    std::size_t End = I;
+    while (End < Stream.size() && !IsLineEnd(Stream[End])) ++End;
+    if (End == Stream.size()) break;
+    const bool Pair = End + 1 < Stream.size() && IsLineEnd(Stream[End + 1]) && Stream[End + 1] != Stream[End];
+    const std::size_t Next = End + (Pair ? 2 : 1);
+    const std::string_view Line = Stream.substr(I, End - I);
     if (IsNotificationLine(Line)) {
       Notifications.emplace_back(Line);
     } else {
-      Rest += Line;
-      Rest += "\n\r";
+      const bool First = Reply.empty();
+      Reply += Stream.substr(I, Next - I);
+      if (First ? Line.starts_with("error ") : Line.starts_with("error")) Replies.push_back(std::exchange(Reply, {}));
     }
+    I = Next;
   }
-  Rest += Stream.substr(From);
-  return Rest;
+  return Replies;
 }
 
 struct Taken {
@@ -67,8 +75,14 @@ std::vector<Taken> ReadInPieces(std::string_view Stream, std::size_t Piece,
   for (std::size_t From = 0; From < Stream.size(); From += Piece) {
     Reader.Feed(Stream.substr(From, Piece));
     for (Taken Reply; Reader.Next(Reply.Raw, Reply.Lines);) Replies.push_back(std::move(Reply));
-    for (std::u16string Line; Reader.NextNotification(Line);) Notifications.push_back(std::move(Line));
+    bool Reconnected = false;
+    for (std::u16string Line; Reader.NextNotification(Line, Reconnected);) Notifications.push_back(std::move(Line));
   }
+  // The peer falls silent: a last line end character ends its line.
+  Reader.Settle();
+  for (Taken Reply; Reader.Next(Reply.Raw, Reply.Lines);) Replies.push_back(std::move(Reply));
+  bool Reconnected = false;
+  for (std::u16string Line; Reader.NextNotification(Line, Reconnected);) Notifications.push_back(std::move(Line));
   return Replies;
 }
 
@@ -79,10 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   std::string_view Stream = fuzz::Bytes(Data, Size);
 
   std::vector<std::string> ExpectedNotifications;
-  const std::string Replies = WithoutNotifications(Stream, ExpectedNotifications);
-  std::vector<std::string_view> Expected;
-  for (std::size_t From = 0, End; (End = ReplyEnd(Replies, From)) != std::string_view::npos; From = End)
-    Expected.push_back(std::string_view(Replies).substr(From, End - From));
+  const std::vector<std::string> Expected = ExpectedReplies(Stream, ExpectedNotifications);
 
   std::vector<std::u16string> Notifications;
   const std::vector<Taken> Whole = ReadInPieces(Stream, Stream.size() + 1, Notifications);
@@ -91,10 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     QUORVEL_FUZZ_CHECK(Whole[I].Raw == Expected[I]);
     for (const std::u16string& Line : Whole[I].Lines)
       QUORVEL_FUZZ_CHECK(Line.find_first_of(u"\r\n") == std::u16string::npos);
-    // No notification line ends up in a reply.
-    std::vector<std::string> Inside;
-    WithoutNotifications(Whole[I].Raw, Inside);
-    QUORVEL_FUZZ_CHECK(Inside.empty());
   }
   QUORVEL_FUZZ_CHECK(Notifications.size() == ExpectedNotifications.size());
   for (std::size_t I = 0; I < Notifications.size(); ++I)
@@ -114,33 +121,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   fuzz::TFuzzClient Client{std::string(Stream)};
   // Checking an error line must not start a "permget" exchange of its own here.
   Client.FResolvePermNames = false;
-  for (std::size_t I = 0;; ++I) {
-    try {
-      Client.SendCommand(u"x", true, true);
-    } catch (const TTimeoutError&) {
-      QUORVEL_FUZZ_CHECK(!Client.FBusy);
-      // A reply past the byte limit breaks the connection off before the rest.
-      if (I < Whole.size()) {
-        QUORVEL_FUZZ_CHECK(Stream.size() > fuzz::TFuzzClient::kMaxReplyBytes);
-        return 0;
-      }
-      break;
-    }
-    QUORVEL_FUZZ_CHECK(I < Whole.size());
-    QUORVEL_FUZZ_CHECK(Client.FBuffer == Whole[I].Raw);
-    QUORVEL_FUZZ_CHECK(Client.FLines == Whole[I].Lines);
+  try {
+    Client.SendCommand(u"x", true, true);
+    QUORVEL_FUZZ_CHECK(!Whole.empty());
+    QUORVEL_FUZZ_CHECK(Client.FBuffer == Whole[0].Raw);
+    QUORVEL_FUZZ_CHECK(Client.FLines == Whole[0].Lines);
     QUORVEL_FUZZ_CHECK(!Client.FBusy);
     Client.GetDataLine();
     fuzz::Tolerate([&] {
       TError Error;
       Client.CheckError(Error);
     });
+  } catch (const TTimeoutError&) {
+    QUORVEL_FUZZ_CHECK(!Client.FBusy);
+    QUORVEL_FUZZ_CHECK(Whole.empty() || Stream.size() > fuzz::TFuzzClient::kMaxReplyBytes);
   }
-  for (const std::u16string& Line : Notifications) {
-    TNotification Notification;
-    QUORVEL_FUZZ_CHECK(Client.WaitForNotification(1, Notification));
-    QUORVEL_FUZZ_CHECK(Notification.Line == Line);
-  }
+  // A reply past the byte limit breaks the connection off before the rest.
+  if (Stream.size() > fuzz::TFuzzClient::kMaxReplyBytes) return 0;
   for (int Again = 0; Again < 2; ++Again) {
     bool TimedOut = false;
     try {
@@ -149,6 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       TimedOut = true;
     }
     QUORVEL_FUZZ_CHECK(TimedOut);
+  }
+  for (const std::u16string& Line : Notifications) {
+    TNotification Notification;
+    QUORVEL_FUZZ_CHECK(Client.WaitForNotification(1, Notification));
+    QUORVEL_FUZZ_CHECK(Notification.Line == Line);
   }
   return 0;
 }

@@ -244,6 +244,16 @@ std::optional<std::u16string_view> FindValue(std::u16string_view Key, std::u16st
   return std::nullopt;
 }
 
+std::optional<std::u16string_view> FindItem(std::u16string_view Key, std::u16string_view Line) {
+  if (auto Value = FindValue(Key, Line)) return Value;
+  std::optional<std::u16string_view> Found;
+  ForEachItem(Line, [&](std::u16string_view ItemKey, std::u16string_view, bool HasValue) {
+    if (Found || HasValue || ItemKey != Key) return;
+    Found = std::u16string_view();
+  });
+  return Found;
+}
+
 std::int64_t ReadInt64(std::u16string_view Key, std::u16string_view Line) {
   auto Value = FindValue(Key, Line);
   if (!Value) return -1;
@@ -262,31 +272,8 @@ double ReadFloat(std::u16string_view Key, std::u16string_view Line) {
   return Value ? ParseDecimal(*Value) : -1.0;
 }
 
-namespace {
-
-// How many line ends a run of consecutive CR and LF characters makes: each LF CR
-// pair (left to right) turns into CR LF first, then CR LF, a lone CR and a lone LF
-// each end a line. Turning and splitting never look past the run.
-std::size_t LineEndsInRun(std::u16string_view Run) {
-  std::u16string Turned(Run);
-  for (std::size_t I = 0; I + 1 < Turned.size(); ++I) {
-    if (Turned[I] == u'\n' && Turned[I + 1] == u'\r') {
-      std::swap(Turned[I], Turned[I + 1]);
-      ++I;
-    }
-  }
-  std::size_t Ends = 0;
-  for (std::size_t I = 0; I < Turned.size(); ++I, ++Ends) {
-    if (Turned[I] == u'\r' && I + 1 < Turned.size() && Turned[I + 1] == u'\n') ++I;
-  }
-  return Ends;
-}
-
-}  // namespace
-
 void ReplyLines(std::u16string&& Decoded, std::vector<std::u16string>& Lines) {
   std::u16string Text = std::move(Decoded);
-  Text.resize(Text.size() >= 2 ? Text.size() - 2 : 0);
   const char16_t* Chars = Text.data();
   const std::size_t Size = Text.size();
 
@@ -295,19 +282,11 @@ void ReplyLines(std::u16string&& Decoded, std::vector<std::u16string>& Lines) {
     std::size_t Start, Length;
   };
   std::vector<TSpan> Spans;
-  std::size_t Start = 0;
-  for (std::size_t RunStart = scan::FindEither(Chars, 0, Size, u'\r', u'\n'); RunStart < Size;
-       RunStart = scan::FindEither(Chars, Start, Size, u'\r', u'\n')) {
-    std::size_t RunEnd = RunStart;
-    while (RunEnd < Size && (Chars[RunEnd] == u'\r' || Chars[RunEnd] == u'\n')) ++RunEnd;
-    std::size_t Ends = RunEnd - RunStart == 2 && Chars[RunStart] != Chars[RunStart + 1]
-                           ? 1  // the usual LF CR (or CR LF) between two lines
-                           : LineEndsInRun(std::u16string_view(Chars + RunStart, RunEnd - RunStart));
-    Spans.push_back({Start, RunStart - Start});
-    for (std::size_t K = 1; K < Ends; ++K) Spans.push_back({RunEnd, 0});
-    Start = RunEnd;
+  for (std::size_t Start = 0; Start < Size;) {
+    const std::size_t End = scan::FindEither(Chars, Start, Size, u'\r', u'\n');
+    if (End > Start) Spans.push_back({Start, End - Start});
+    Start = End + 1;
   }
-  if (Start < Size) Spans.push_back({Start, Size - Start});
 
   // The longest line (a list reply's data line) keeps the text's storage.
   Lines.clear();
@@ -332,16 +311,22 @@ std::vector<std::u16string> ReplyLines(std::u16string&& Decoded) {
   return Lines;
 }
 
-void SplitEntries(std::u16string_view DataLine, std::vector<std::u16string_view>& Entries) {
-  Entries.clear();
+std::size_t NextEntry(std::u16string_view DataLine, std::size_t& From) {
   const char16_t* Chars = DataLine.data();
   const std::size_t Size = DataLine.size();
-  // A trailing "|" ends the last entry without starting another.
-  for (std::size_t Start = 0; Start < Size;) {
-    std::size_t Bar = scan::Find(Chars, Start, Size, u'|');
-    Entries.emplace_back(Chars + Start, Bar - Start);
-    Start = Bar + 1;
+  while (From < Size) {
+    const std::size_t Start = From;
+    const std::size_t Bar = scan::Find(Chars, Start, Size, u'|');
+    From = Bar + 1;
+    if (Bar > Start) return Start;
   }
+  return Size;
+}
+
+void SplitEntries(std::u16string_view DataLine, std::vector<std::u16string_view>& Entries) {
+  Entries.clear();
+  for (std::size_t From = 0, Start; (Start = NextEntry(DataLine, From)) < DataLine.size();)
+    Entries.push_back(DataLine.substr(Start, From - 1 - Start));
 }
 
 std::vector<std::u16string_view> SplitEntries(std::u16string_view DataLine) {
@@ -359,9 +344,9 @@ std::u16string WithoutControls(std::u16string_view Text) {
 }
 
 std::size_t CountEntries(std::u16string_view DataLine) {
-  if (DataLine.empty()) return 0;
-  std::size_t Bars = scan::Count(DataLine.data(), DataLine.size(), u'|');
-  return DataLine.back() == u'|' ? Bars : Bars + 1;
+  std::size_t Count = 0;
+  for (std::size_t From = 0; NextEntry(DataLine, From) < DataLine.size();) ++Count;
+  return Count;
 }
 
 std::int32_t StrToInt(std::u16string_view Text) {

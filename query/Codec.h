@@ -63,26 +63,51 @@ inline std::u16string Decimal(std::uint16_t Value) { return Decimal(static_cast<
 // The raw value of Key in Line: found where the key begins an item (at the start
 // or after a blank) and is followed by "="; runs to the next blank.
 QUORVEL_API std::optional<std::u16string_view> FindValue(std::u16string_view Key, std::u16string_view Line);
+// The raw value of Key in Line as FindValue finds it, or empty when Key stands as
+// a bare word (sent, and empty); nothing when Line lacks it.
+QUORVEL_API std::optional<std::u16string_view> FindItem(std::u16string_view Key, std::u16string_view Line);
+
+// Calls Visit(Key, RawValue, HasValue) for each item of Line in order: items are
+// separated by blanks, an empty one is skipped, a bare word has no value.
+template <class Visitor>
+void ForEachItem(std::u16string_view Line, Visitor&& Visit) {
+  for (std::size_t Start = 0; Start < Line.size();) {
+    std::size_t Blank = Line.find(u' ', Start);
+    if (Blank == std::u16string_view::npos) Blank = Line.size();
+    const std::u16string_view Item = Line.substr(Start, Blank - Start);
+    Start = Blank + 1;
+    if (Item.empty()) continue;
+    const std::size_t Equals = Item.find(u'=');
+    if (Equals == std::u16string_view::npos)
+      Visit(Item, std::u16string_view(), false);
+    else
+      Visit(Item.substr(0, Equals), Item.substr(Equals + 1), true);
+  }
+}
 
 QUORVEL_API std::int64_t ReadInt64(std::u16string_view Key, std::u16string_view Line);    // absent -1, bad 0 or -3
 QUORVEL_API std::uint64_t ReadUInt64(std::u16string_view Key, std::u16string_view Line);  // absent 0
 QUORVEL_API double ReadFloat(std::u16string_view Key, std::u16string_view Line);          // absent -1.0
 
-// The lines of a decoded reply: its final LF CR dropped, each LF CR inside read
-// as CR LF, then split where CR LF, a lone CR or a lone LF ends a line (no empty
-// line after the last line end). The longest line keeps the text's storage, so a
-// huge data line is not copied again.
+// The lines of a decoded reply: the pieces between its CR and LF characters, an
+// empty piece making no line (so LF CR, CR LF, a lone LF and a lone CR each end
+// a line). The longest line keeps the text's storage, so a huge data line is not
+// copied again.
 QUORVEL_API std::vector<std::u16string> ReplyLines(std::u16string&& Decoded);
 // The same into Lines, whose earlier contents are replaced.
 QUORVEL_API void ReplyLines(std::u16string&& Decoded, std::vector<std::u16string>& Lines);
 
 // The entries of a data line ("|" separates them), as views into it; an empty
-// line has none.
+// entry makes none, so a peer's bare "|" cost nothing.
 QUORVEL_API std::vector<std::u16string_view> SplitEntries(std::u16string_view DataLine);
 // The same into Entries, whose earlier contents are replaced.
 QUORVEL_API void SplitEntries(std::u16string_view DataLine, std::vector<std::u16string_view>& Entries);
 // How many entries SplitEntries finds in DataLine.
 QUORVEL_API std::size_t CountEntries(std::u16string_view DataLine);
+// Where the next entry of DataLine at or after From begins (DataLine.size() when
+// none is left); From moves past its "|". The entry ends at From - 1 or at the
+// end of the line. The one walk over entries that SplitEntries uses.
+QUORVEL_API std::size_t NextEntry(std::u16string_view DataLine, std::size_t& From);
 
 // A signed 32-bit integer, strictly: optional sign and decimal digits. Throws
 // EConvertError for any other text.

@@ -30,10 +30,14 @@ struct TGenericPermListResponse {
 
 // A notification the server sent unasked: Name is its first word
 // ("notifycliententerview"), Line the whole line, decoded, so that the readers
-// (ReadString(Key, Line) and the rest) read its items.
+// (ReadString(Key, Line) and the rest) read its items. Reconnected marks the
+// client's own notice that it connected again by itself and restored the
+// session (Name empty, Line the nickname taken in place of the remembered one, or
+// empty when it was kept).
 struct TNotification {
   std::u16string Name;
   std::u16string Line;
+  bool Reconnected = false;
   friend bool operator==(const TNotification&, const TNotification&) = default;
 };
 

@@ -1,7 +1,9 @@
 #include "query/EventDispatcher.h"
 
-#include <chrono>
+#include <algorithm>
+#include <limits>
 
+#include "query/Messages.h"
 #include "query/QuorvelTS3A.h"
 
 namespace quorvel {
@@ -15,19 +17,43 @@ bool SentTwice(std::u16string_view Name) {
 
 }  // namespace
 
-TEventDispatcher::TEventDispatcher(TQuorvelTS3& Query) : query_(Query) {}
+TEventDispatcher::TEventDispatcher(TQuorvelTS3& Query) : query_(Query), droppedSeen_(Query.FDroppedNotifications) {}
 
 void TEventDispatcher::OnUnknown(std::function<void(const TUnknownEvent&)> Callback) {
   On<TUnknownEvent>(std::move(Callback));
 }
 
-void TEventDispatcher::OnReconnected(std::function<void()> Callback) { reconnected_ = std::move(Callback); }
+void TEventDispatcher::OnReconnected(std::function<void()> Callback) {
+  On<TReconnectedEvent>([Callback = std::move(Callback)](const TReconnectedEvent&) { Callback(); });
+}
+
+void TEventDispatcher::Run(std::chrono::milliseconds Timeout) {
+  constexpr auto kMost = std::chrono::milliseconds(std::numeric_limits<std::int32_t>::max());
+  Run(static_cast<std::int32_t>(std::clamp(Timeout, -kMost, kMost).count()));
+}
 
 void TEventDispatcher::Run(std::int32_t TimeoutMs) {
+  // A nested Run would hand out later events before the rest of the line in hand.
+  if (running_) throw EInvalidCommand(std::u16string(messages::kRunInsideCallback));
+  struct TRunning {
+    bool& Flag;
+    explicit TRunning(bool& F) : Flag(F) { Flag = true; }
+    ~TRunning() { Flag = false; }
+  } Running(running_);
   using Clock = std::chrono::steady_clock;
   const auto Deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
   stopped_ = false;
-  while (!stopped_) {
+  for (;;) {
+    if (inHand_) {
+      TEvent Event;
+      if (!inHand_->Next(query_, Event)) {
+        inHand_.reset();
+        continue;
+      }
+      if (const auto& Handler = handlers_[Event.index()]) Handler(Event);
+      continue;
+    }
+    if (stopped_) return;
     std::int32_t Wait = 0;
     if (TimeoutMs > 0) {
       const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - Clock::now()).count();
@@ -36,22 +62,21 @@ void TEventDispatcher::Run(std::int32_t TimeoutMs) {
     }
     TNotification Notification;
     if (!query_.WaitForNotification(Wait, Notification)) return;
-    Handle(Notification);
+    Take(Notification);
   }
 }
 
-void TEventDispatcher::Handle(const TNotification& Notification) {
-  if (Notification.Name == u"quorvelreconnected") {
-    // What came before belongs to the old connection.
-    lastLine_.clear();
-    if (reconnected_) reconnected_();
-    return;
-  }
+void TEventDispatcher::Take(const TNotification& Notification) {
+  // Lines dropped in between, or a new connection, make two equal lines no
+  // repeat of each other.
+  if (query_.FDroppedNotifications != droppedSeen_ || Notification.Reconnected) lastLine_.clear();
+  droppedSeen_ = query_.FDroppedNotifications;
   const bool Repeat = SentTwice(Notification.Name) && Notification.Line == lastLine_;
-  lastLine_ = Notification.Line;
-  if (Repeat) return;
-  for (const TEvent& Event : ReadEvents(query_, Notification))
-    if (const auto& Handler = handlers_[Event.index()]) Handler(Event);
+  if (Notification.Reconnected)
+    lastLine_.clear();
+  else
+    lastLine_ = Notification.Line;
+  if (!Repeat) inHand_.emplace(Notification);
 }
 
 }  // namespace quorvel

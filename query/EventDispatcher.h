@@ -2,9 +2,11 @@
 // for each typed event.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -21,26 +23,34 @@ class QUORVEL_API TEventDispatcher {
  public:
   explicit TEventDispatcher(TQuorvelTS3& Query);
 
-  // Callback for every event of type Event (one of TEvent's types but
-  // TUnknownEvent); replaces an earlier one for the same type.
+  // Callback for every event of type Event (one of TEvent's types); replaces an
+  // earlier one for the same type.
   template <class Event>
   void On(std::function<void(const Event&)> Callback) {
     handlers_[IndexOf<Event>()] = [Callback = std::move(Callback)](const TEvent& E) { Callback(std::get<Event>(E)); };
   }
   // Callback for every notification of a kind without a record of its own.
   void OnUnknown(std::function<void(const TUnknownEvent&)> Callback);
-  // Callback for a new connection made by the client's automatic reconnect:
-  // events may have been missed, so a bot reads the state it needs again.
+  // Callback for TReconnectedEvent without its fields: the client connected
+  // again by itself and restored the session; events may have been missed, so a
+  // bot reads the state it needs again.
   void OnReconnected(std::function<void()> Callback);
 
-  // Waits for notifications (sending the client's keep-alive) and calls the
-  // callbacks until TimeoutMs pass (0 or less: no limit) or a callback calls Stop;
-  // the events of the line in hand are all handed out first. The enter, leave and
-  // move events that a server sends twice (registered for "server" and
-  // "channel") are handed out once: a line equal to the one handled last is
-  // dropped, also across calls. Raises what WaitForNotification and ReadEvents
-  // raise, and what a callback raises.
+  // Waits for notifications (sending the client's keep-alive, reconnecting as
+  // the client is set to) and calls the callbacks until TimeoutMs pass (0 or
+  // less: no limit) or a callback calls Stop. A line's entries are read and
+  // handed out one at a time, and the events of the line in hand are all handed
+  // out before Run returns. A callback that throws ends Run with its exception;
+  // the rest of its line is handed out by the next Run. The enter, leave and
+  // move lines that a server sends twice back to back (registered for "server"
+  // and "channel") are handed out once: a line equal to the one received just
+  // before it is dropped, also across calls, but not across a reconnect or
+  // notifications dropped by the full queue. Raises what WaitForNotification
+  // and TLineEvents::Next raise, EInvalidCommand when called from one of its
+  // own callbacks, and what a callback raises.
   void Run(std::int32_t TimeoutMs);
+  // Run with a std::chrono duration.
+  void Run(std::chrono::milliseconds Timeout);
   // Ends Run after the line in hand.
   void Stop() { stopped_ = true; }
 
@@ -53,12 +63,15 @@ class QUORVEL_API TEventDispatcher {
     else
       return IndexOf<Event, I + 1>();
   }
-  void Handle(const TNotification& Notification);
+  // Takes Notification in hand unless it repeats the line before it.
+  void Take(const TNotification& Notification);
 
   TQuorvelTS3& query_;
   std::function<void(const TEvent&)> handlers_[std::variant_size_v<TEvent>];
-  std::function<void()> reconnected_;
-  std::u16string lastLine_;  // the line handled last, for dropping a repeat
+  std::optional<TLineEvents> inHand_;  // the line whose events are being handed out
+  std::u16string lastLine_;            // the line received last, for dropping a repeat
+  std::uint64_t droppedSeen_ = 0;      // the client's count of dropped notifications when last looked at
+  bool running_ = false;
   bool stopped_ = false;
 };
 

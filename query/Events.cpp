@@ -47,35 +47,32 @@ struct TEventField {
   void (*Read)(TQuorvelTS3&, std::u16string_view, std::u16string_view, Record&);
 };
 
-// Whether Line holds Key, with a value or bare (sent, and empty).
-bool Holds(std::u16string_view Key, std::u16string_view Line) {
-  if (codec::FindValue(Key, Line)) return true;
-  for (std::size_t Start = 0; Start <= Line.size();) {
-    const std::size_t End = std::min(Line.find(u' ', Start), Line.size());
-    if (Line.substr(Start, End - Start) == Key) return true;
-    Start = End + 1;
-  }
-  return false;
+// The fields a server sends once per line, in its first entry, for every entry
+// of it: the invoker, the reason, the channels a move went from and to, and the
+// server tab. A client's or channel's own properties are never taken from
+// another entry.
+constexpr std::u16string_view kLineFields[] = {u"schandlerid", u"invokerid", u"invokername", u"invokeruid",
+                                               u"reasonid",    u"reasonmsg", u"cfid",        u"ctid"};
+
+// The item of Shared (the line's fields of its first entry, one item each) for
+// Key, or nothing.
+const std::u16string* SharedItem(const std::vector<std::u16string>& Shared, std::u16string_view Key) {
+  for (const std::u16string& Item : Shared)
+    if (Item.starts_with(Key) && (Item.size() == Key.size() || Item[Key.size()] == u'=')) return &Item;
+  return nullptr;
 }
 
-// Reads every field of Record from Entry; a key Entry lacks is read from First.
-template <class Record, class Rows>
-Record ReadEntry(TQuorvelTS3& Client, std::u16string_view First, std::u16string_view Entry, const Rows& Table) {
-  Record Event;
+// Reads every field of Record from Entry; a key Entry lacks is read from Shared.
+template <class Record, const auto& Table>
+void ReadEntry(TQuorvelTS3& Client, const std::vector<std::u16string>& Shared, std::u16string_view Entry,
+               TEvent& Event) {
+  Record& Read = Event.emplace<Record>();
   for (const TEventField<Record>& Field : Table) {
-    if (Holds(Field.Key, Entry))
-      Field.Read(Client, Field.Key, Entry, Event);
-    else if (Holds(Field.Key, First))
-      Field.Read(Client, Field.Key, First, Event);
+    if (codec::FindItem(Field.Key, Entry))
+      Field.Read(Client, Field.Key, Entry, Read);
+    else if (const std::u16string* Item = SharedItem(Shared, Field.Key))
+      Field.Read(Client, Field.Key, *Item, Read);
   }
-  return Event;
-}
-
-template <const auto& Table>
-void ReadAll(TQuorvelTS3& Client, const std::vector<std::u16string_view>& Entries, std::vector<TEvent>& Events) {
-  using Record = typename std::remove_cvref_t<decltype(Table[0])>::RecordType;
-  for (std::u16string_view Entry : Entries)
-    Events.emplace_back(ReadEntry<Record>(Client, Entries.front(), Entry, Table));
 }
 
 const TEventField<TClientEnterViewEvent> kClientEnterViewEventFields[] = {
@@ -313,49 +310,94 @@ const TEventField<TClientPokeEvent> kClientPokeEventFields[] = {
     {u"invokeruid", &Into<&TClientPokeEvent::invokeruid>},
     {u"msg", &Into<&TClientPokeEvent::msg>},
 };
-using TReadAll = void (*)(TQuorvelTS3&, const std::vector<std::u16string_view>&, std::vector<TEvent>&);
+using TReadEntry = void (*)(TQuorvelTS3&, const std::vector<std::u16string>&, std::u16string_view, TEvent&);
 
 struct TEventKind {
   std::u16string_view Name;
-  TReadAll Read;
+  TReadEntry Read;
 };
 
 constexpr TEventKind kEventKinds[] = {
-    {u"notifycliententerview", &ReadAll<kClientEnterViewEventFields>},
-    {u"notifyclientleftview", &ReadAll<kClientLeftViewEventFields>},
-    {u"notifyclientmoved", &ReadAll<kClientMovedEventFields>},
-    {u"notifytextmessage", &ReadAll<kTextMessageEventFields>},
-    {u"notifyserveredited", &ReadAll<kServerEditedEventFields>},
-    {u"notifychanneledited", &ReadAll<kChannelEditedEventFields>},
-    {u"notifychannelcreated", &ReadAll<kChannelCreatedEventFields>},
-    {u"notifychanneldeleted", &ReadAll<kChannelDeletedEventFields>},
-    {u"notifychannelmoved", &ReadAll<kChannelMovedEventFields>},
-    {u"notifychanneldescriptionchanged", &ReadAll<kChannelDescriptionChangedEventFields>},
-    {u"notifychannelpasswordchanged", &ReadAll<kChannelPasswordChangedEventFields>},
-    {u"notifytokenused", &ReadAll<kTokenUsedEventFields>},
-    {u"notifytalkstatuschange", &ReadAll<kTalkStatusChangeEventFields>},
-    {u"notifyclientupdated", &ReadAll<kClientUpdatedEventFields>},
-    {u"notifyconnectstatuschange", &ReadAll<kConnectStatusChangeEventFields>},
-    {u"notifycurrentserverconnectionchanged", &ReadAll<kCurrentServerConnectionChangedEventFields>},
-    {u"notifyclientpoke", &ReadAll<kClientPokeEventFields>},
+    {u"notifycliententerview", &ReadEntry<TClientEnterViewEvent, kClientEnterViewEventFields>},
+    {u"notifyclientleftview", &ReadEntry<TClientLeftViewEvent, kClientLeftViewEventFields>},
+    {u"notifyclientmoved", &ReadEntry<TClientMovedEvent, kClientMovedEventFields>},
+    {u"notifytextmessage", &ReadEntry<TTextMessageEvent, kTextMessageEventFields>},
+    {u"notifyserveredited", &ReadEntry<TServerEditedEvent, kServerEditedEventFields>},
+    {u"notifychanneledited", &ReadEntry<TChannelEditedEvent, kChannelEditedEventFields>},
+    {u"notifychannelcreated", &ReadEntry<TChannelCreatedEvent, kChannelCreatedEventFields>},
+    {u"notifychanneldeleted", &ReadEntry<TChannelDeletedEvent, kChannelDeletedEventFields>},
+    {u"notifychannelmoved", &ReadEntry<TChannelMovedEvent, kChannelMovedEventFields>},
+    {u"notifychanneldescriptionchanged",
+     &ReadEntry<TChannelDescriptionChangedEvent, kChannelDescriptionChangedEventFields>},
+    {u"notifychannelpasswordchanged", &ReadEntry<TChannelPasswordChangedEvent, kChannelPasswordChangedEventFields>},
+    {u"notifytokenused", &ReadEntry<TTokenUsedEvent, kTokenUsedEventFields>},
+    {u"notifytalkstatuschange", &ReadEntry<TTalkStatusChangeEvent, kTalkStatusChangeEventFields>},
+    {u"notifyclientupdated", &ReadEntry<TClientUpdatedEvent, kClientUpdatedEventFields>},
+    {u"notifyconnectstatuschange", &ReadEntry<TConnectStatusChangeEvent, kConnectStatusChangeEventFields>},
+    {u"notifycurrentserverconnectionchanged",
+     &ReadEntry<TCurrentServerConnectionChangedEvent, kCurrentServerConnectionChangedEventFields>},
+    {u"notifyclientpoke", &ReadEntry<TClientPokeEvent, kClientPokeEventFields>},
 };
 
 }  // namespace
 
+TLineEvents::TLineEvents(const TNotification& Notification) : notification_(Notification) {
+  if (notification_.Reconnected) return;
+  const auto Kind = std::find_if(std::begin(kEventKinds), std::end(kEventKinds),
+                                 [&](const TEventKind& K) { return K.Name == notification_.Name; });
+  kind_ = static_cast<std::size_t>(Kind - std::begin(kEventKinds));
+  if (Kind == std::end(kEventKinds)) return;
+  std::u16string_view Items = notification_.Line;
+  Items.remove_prefix(std::min(Items.size(), notification_.Name.size() + 1));
+  itemsStart_ = notification_.Line.size() - Items.size();
+  // A line of the name alone is one event of empty fields.
+  nameAlone_ = Items.empty();
+  std::size_t From = 0;
+  const std::size_t Start = codec::NextEntry(Items, From);
+  if (Start == Items.size()) return;
+  const std::u16string_view First = Items.substr(Start, From - 1 - Start);
+  for (std::u16string_view Key : kLineFields) {
+    const auto Value = codec::FindItem(Key, First);
+    if (!Value) continue;
+    std::u16string& Item = shared_.emplace_back(Key);
+    // A bare key stays bare: sent, and empty.
+    if (codec::FindValue(Key, First)) Item.append(u"=").append(*Value);
+  }
+}
+
+bool TLineEvents::Next(TQuorvelTS3& Client, TEvent& Event) {
+  if (done_) return false;
+  if (notification_.Reconnected) {
+    done_ = true;
+    TReconnectedEvent Reconnected;
+    if (!notification_.Line.empty()) Reconnected.NicknameTaken = notification_.Line;
+    Event = std::move(Reconnected);
+    return true;
+  }
+  if (kind_ == std::size(kEventKinds)) {
+    done_ = true;
+    Event = TUnknownEvent{notification_.Name, notification_.Line};
+    return true;
+  }
+  if (nameAlone_) {
+    done_ = true;
+    kEventKinds[kind_].Read(Client, {}, {}, Event);
+    return true;
+  }
+  const std::u16string_view Items = std::u16string_view(notification_.Line).substr(itemsStart_);
+  const std::size_t Start = codec::NextEntry(Items, next_);
+  if (Start == Items.size()) {
+    done_ = true;
+    return false;
+  }
+  kEventKinds[kind_].Read(Client, shared_, Items.substr(Start, next_ - 1 - Start), Event);
+  return true;
+}
+
 std::vector<TEvent> ReadEvents(TQuorvelTS3& Client, const TNotification& Notification) {
   std::vector<TEvent> Events;
-  const auto Kind = std::find_if(std::begin(kEventKinds), std::end(kEventKinds),
-                                 [&](const TEventKind& K) { return K.Name == Notification.Name; });
-  if (Kind == std::end(kEventKinds)) {
-    Events.emplace_back(TUnknownEvent{Notification.Name, Notification.Line});
-    return Events;
-  }
-  std::u16string_view Items = Notification.Line;
-  Items.remove_prefix(std::min(Items.size(), Notification.Name.size() + 1));
-  std::vector<std::u16string_view> Entries = codec::SplitEntries(Items);
-  // A line of the name alone is one event of empty fields.
-  if (Entries.empty()) Entries.emplace_back();
-  Kind->Read(Client, Entries, Events);
+  TLineEvents Line(Notification);
+  for (TEvent Event; Line.Next(Client, Event);) Events.push_back(std::move(Event));
   return Events;
 }
 

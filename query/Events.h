@@ -304,16 +304,51 @@ struct TUnknownEvent {
   friend bool operator==(const TUnknownEvent&, const TUnknownEvent&) = default;
 };
 
+// The client's own notice, in order with the server's events: the connection
+// was lost and opened again by itself (SetAutoReconnect), and every step of the
+// remembered session has been replayed. Events may have been missed meanwhile, so
+// a bot reads the state it needs again.
+struct TReconnectedEvent {
+  // The nickname taken in place of the remembered one, which another client
+  // (the old session's ghost) still held after a minute; empty when it was kept.
+  std::optional<std::u16string> NicknameTaken{};
+  friend bool operator==(const TReconnectedEvent&, const TReconnectedEvent&) = default;
+};
+
 using TEvent = std::variant<TClientEnterViewEvent, TClientLeftViewEvent, TClientMovedEvent, TTextMessageEvent,
                             TServerEditedEvent, TChannelEditedEvent, TChannelCreatedEvent, TChannelDeletedEvent,
                             TChannelMovedEvent, TChannelDescriptionChangedEvent, TChannelPasswordChangedEvent,
                             TTokenUsedEvent, TTalkStatusChangeEvent, TClientUpdatedEvent, TConnectStatusChangeEvent,
-                            TCurrentServerConnectionChangedEvent, TClientPokeEvent, TUnknownEvent>;
+                            TCurrentServerConnectionChangedEvent, TClientPokeEvent, TReconnectedEvent, TUnknownEvent>;
 
-// One event per entry of the notification's line (entries are joined by "|"); a
-// later entry that lacks a field the first entry has takes it from the first.
-// Reads through Client's virtual readers; reads nothing from the connection.
-// Throws EConvertError for a group id list that is not one.
+// The events of one notification line, read one entry at a time, so that a line
+// of many entries never costs more than one event at once. Every entry takes
+// from the line's first entry the fields a server sends once per line (the
+// invoker's, reasonid, reasonmsg, cfid, ctid, schandlerid) when it lacks them,
+// and nothing else. An empty entry (between two "|") makes no event; a line of
+// the name alone makes one event of empty fields; a notification of another kind
+// makes one TUnknownEvent, and the client's reconnect notice one
+// TReconnectedEvent.
+class QUORVEL_API TLineEvents {
+ public:
+  explicit TLineEvents(const TNotification& Notification);
+  // Reads the line's next event into Event through Client's virtual readers
+  // (nothing from the connection); false when none is left. Throws
+  // EConvertError for a group id list that is not one; the line then goes on
+  // with its next entry.
+  bool Next(TQuorvelTS3& Client, TEvent& Event);
+
+ private:
+  TNotification notification_;
+  std::size_t kind_ = 0;                // which kind of event the line holds
+  std::size_t itemsStart_ = 0;          // where the entries begin in the line
+  std::size_t next_ = 0;                // where the next entry is looked for, from itemsStart_
+  std::vector<std::u16string> shared_;  // the line's fields of the first entry, an item each
+  bool nameAlone_ = false;
+  bool done_ = false;
+};
+
+// Every event of the notification's line, as TLineEvents reads them.
 QUORVEL_API std::vector<TEvent> ReadEvents(TQuorvelTS3& Client, const TNotification& Notification);
 
 }  // namespace quorvel

@@ -15,25 +15,8 @@
 #include "query/FloodPacing.h"
 #include "query/QuorvelTS3A.h"
 #include "query/ReplyReader.h"
+#include "query/Session.h"
 #include "query/TrafficLog.h"
-
-namespace quorvel {
-
-// The session steps that succeeded, replayed by Reconnect.
-struct TSession {
-  std::optional<std::u16string> ApiKey;
-  std::optional<std::u16string> LoginName;
-  std::u16string Password;
-  std::optional<std::int64_t> Sid;
-  std::optional<std::uint16_t> Port;
-  bool Virtual = false;
-  std::optional<std::int64_t> Schandlerid;
-  std::optional<std::u16string> Nickname;
-  std::vector<std::pair<std::u16string, std::int64_t>> ServerEvents;
-  std::vector<std::pair<std::int64_t, std::u16string>> ClientEvents;
-};
-
-}  // namespace quorvel
 
 QUORVEL_NAMES_BEGIN
 
@@ -52,12 +35,28 @@ struct TQuorvelTS3::TMachinery {
   std::u16string QueryHost;  // what QueryHost gives
 
   quorvel::TSession Session;
-  bool Replaying = false;         // the session is being replayed: nothing is remembered anew
+  bool Replaying = false;         // the session is being replayed: nothing is recorded anew
   std::size_t RepliesToDrop = 0;  // replies still to come to lines sent without waiting
   bool Quit = false;              // Quit closed the connection: no reconnecting by itself
+  bool MoreBuffered = false;      // the stream held bytes behind the piece fed last
+
+  // Reconnecting by itself (query/Reconnect.cpp).
   std::int32_t ReconnectAttempts = 0;
-  std::int32_t ReconnectFirstDelayMs = 0;
-  std::int32_t ReconnectMaxDelayMs = 0;
+  std::chrono::milliseconds ReconnectFirstDelay{0};
+  std::chrono::milliseconds ReconnectMaxDelay{0};
+  // The back-off: the delay before the next try and the tries made since a
+  // session last survived (its replay done and kSurvival passed).
+  std::chrono::milliseconds Delay{0};
+  std::int32_t Tries = 0;
+  std::chrono::steady_clock::time_point Restored = std::chrono::steady_clock::now();
+  // A reconnect under way: the lost connection noticed, the session not yet restored.
+  bool Reconnecting = false;
+  bool Opened = false;               // its connection is open and the replay runs on it
+  std::size_t QueuedBeforeOpen = 0;  // notifications queued before it opened: the old connection's
+  std::size_t NextStep = 0;
+  std::chrono::steady_clock::time_point NextTry{};
+  std::optional<std::chrono::steady_clock::time_point> NicknameRefusedSince;
+  std::u16string NicknameTaken;
 };
 
 QUORVEL_NAMES_END

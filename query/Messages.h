@@ -32,6 +32,9 @@ inline constexpr std::u16string_view kFtInitFailed =
     u"Dateigröße: %s Bytes";
 
 // Misuse that the client refuses before anything is sent.
+// TEventDispatcher::Run called from one of its own callbacks.
+inline constexpr std::u16string_view kRunInsideCallback =
+    u"TEventDispatcher::Run läuft bereits; ein Callback darf Run nicht erneut aufrufen.";
 inline constexpr std::u16string_view kLineBreakInCommand =
     u"Der Befehl enthält einen Zeilenumbruch und wurde nicht gesendet.";
 inline constexpr std::u16string_view kBadKey = u"Der Schlüssel „%s“ ist ungültig; der Befehl wurde nicht gesendet.";

@@ -1,9 +1,8 @@
 // Server notifications: taken out of the reply stream by the reply reader, kept
 // in its bounded queue in arrival order, and handed out while waiting on the
-// connection; the keep-alive sent while waiting; connecting again by itself.
-#include <algorithm>
+// connection; the keep-alive sent while waiting.
 #include <chrono>
-#include <thread>
+#include <string>
 
 #include "query/Machinery.h"
 #include "query/QuorvelTS3A.h"
@@ -36,24 +35,25 @@ void TQuorvelTS3::DropUnwantedReplies() {
 }
 
 bool TQuorvelTS3::WaitForNotification(std::int32_t Timeout, TNotification& Notification) {
-  const auto Start = Clock::now();
-  const auto Deadline = Start + std::chrono::milliseconds(Timeout);
+  const auto Deadline = Timeout > 0 ? Clock::now() + std::chrono::milliseconds(Timeout) : Clock::time_point::max();
   for (;;) {
-    if (std::u16string Line; FMachinery->Reader.NextNotification(Line)) {
-      Notification.Name = Line.substr(0, Line.find(u' '));
+    if (std::u16string Line; FMachinery->Reader.NextNotification(Line, Notification.Reconnected)) {
+      Notification.Name = Notification.Reconnected ? std::u16string() : Line.substr(0, Line.find(u' '));
       Notification.Line = std::move(Line);
       return true;
     }
     const auto Now = Clock::now();
-    if (Timeout > 0 && Now >= Deadline) return false;
-    if (!FClient->Connected()) {
-      CloseConnection();
-      if (!ReconnectsByItself()) throw TTimeoutError();
-      ReconnectByItself();
+    if (Now >= Deadline) return false;
+    if (FMachinery->Reconnecting || !FClient->Connected()) {
+      if (!ReconnectsByItself()) {
+        CloseConnection();
+        throw TTimeoutError();
+      }
+      if (!ReconnectByItself(Deadline)) return false;
       continue;
     }
     // Servers drop query clients that send no command for too long.
-    auto Until = Timeout > 0 ? Deadline : Clock::time_point::max();
+    auto Until = Deadline;
     if (FKeepAliveInterval > 0) {
       const auto KeepAliveDue = FMachinery->LastSent + std::chrono::milliseconds(FKeepAliveInterval);
       if (Now >= KeepAliveDue) {
@@ -85,32 +85,3 @@ bool TQuorvelTS3::WaitForNotification(std::int32_t Timeout, TNotification& Notif
 }
 
 std::size_t TQuorvelTS3::PendingNotifications() { return FMachinery->Reader.PendingNotifications(); }
-
-void TQuorvelTS3::SetAutoReconnect(std::int32_t Attempts, std::int32_t FirstDelayMs, std::int32_t MaxDelayMs) {
-  FMachinery->ReconnectAttempts = std::max(Attempts, 0);
-  FMachinery->ReconnectFirstDelayMs = std::max(FirstDelayMs, 0);
-  FMachinery->ReconnectMaxDelayMs = std::max(MaxDelayMs, FMachinery->ReconnectFirstDelayMs);
-}
-
-bool TQuorvelTS3::ReconnectsByItself() const {
-  return FMachinery->ReconnectAttempts > 0 && !FMachinery->Quit && !FMachinery->Replaying && FMachinery->OpenClient;
-}
-
-void TQuorvelTS3::ReconnectByItself() {
-  std::int32_t Delay = FMachinery->ReconnectFirstDelayMs;
-  for (std::int32_t Attempt = 1;; ++Attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(Delay));
-    try {
-      OpenAgain();
-      break;
-    } catch (const EConnectError&) {
-      if (Attempt >= FMachinery->ReconnectAttempts) throw;
-    }
-    Delay = Delay > FMachinery->ReconnectMaxDelayMs / 2 ? FMachinery->ReconnectMaxDelayMs : Delay * 2;
-  }
-  // Before what the new connection brings, so that a bot sees the two apart.
-  SyncNotificationQueue();
-  FMachinery->Reader.QueueNotification(u"quorvelreconnected");
-  SyncNotificationQueue();
-  RestoreSession();
-}

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "platform/LargeBuffers.h"
 #include "platform/LogFile.h"
 #include "platform/Messages.h"
+#include "platform/PlatformError.h"
 #include "platform/Screen.h"
 #include "platform/SshClient.h"
 #include "platform/TcpClient.h"
@@ -67,7 +69,8 @@ TQuorvelTS3::TQuorvelTS3(std::unique_ptr<ByteStream> Client)
   SetTimeout(kStandardTimeoutMs);
 }
 
-TQuorvelTS3::~TQuorvelTS3() { ForgetSession(); }
+// The machinery goes with the object, the session's secrets wiped.
+TQuorvelTS3::~TQuorvelTS3() = default;
 
 void TQuorvelTS3::Release() { delete this; }
 
@@ -79,10 +82,8 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   // A line break would make a second command of the rest of the text.
   if (Command.find_first_of(u"\r\n") != std::u16string::npos)
     throw EInvalidCommand(std::u16string(quorvel::messages::kLineBreakInCommand));
-  if (!FClient->Connected() && ReconnectsByItself()) {
-    CloseConnection();
-    ReconnectByItself();
-  }
+  if (ReconnectsByItself() && (FMachinery->Reconnecting || !FClient->Connected()))
+    ReconnectByItself(Clock::time_point::max());
   if (!FClient->Connected()) {
     // Waiting would only find the previous reply; a command that sends no reply
     // has nothing to report.
@@ -90,6 +91,7 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
     return;
   }
   while (FBusy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  DropUnaskedReplies();
   FBusy = true;
   FBuffer.clear();
   FLastCommand = Command.substr(0, Command.find(u' '));
@@ -104,7 +106,7 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
     if (!WaitForReply && AppendLineEnd && !Command.empty()) ++FMachinery->RepliesToDrop;
     if (WaitForReply) {
       ReadResponse();
-      if (int Seconds = FloodWaitSeconds()) {
+      if (int Seconds = FMachinery->Pacer.On() ? FloodWaitSeconds() : 0) {
         std::this_thread::sleep_for(std::chrono::seconds(Seconds));
         WriteLine(Wire);
         ReadResponse();
@@ -131,7 +133,7 @@ void TQuorvelTS3::WriteLine(const std::string& Wire) {
 int TQuorvelTS3::FloodWaitSeconds() {
   constexpr std::int64_t kFlooding = 524;
   constexpr std::uint64_t kLongestWait = 60;  // a peer cannot hold the client for longer
-  if (!FMachinery->Pacer.On() || FLines.empty() || !FLines.back().starts_with(u"error ")) return 0;
+  if (FLines.empty() || !FLines.back().starts_with(u"error ")) return 0;
   const std::u16string& ErrorLine = FLines.back();
   if (ReadInt64(u"id", ErrorLine) != kFlooding) return 0;
   // "please wait 2 seconds": the first number in the text.
@@ -149,11 +151,13 @@ void TQuorvelTS3::SetFloodLimit(std::int32_t Commands, std::int32_t Milliseconds
 }
 
 void TQuorvelTS3::ReceivePiece() {
-  // Take the buffered bytes up to the next CR at a time: a reply can only end at
-  // a CR, and what follows the reply stays in the connection.
+  // Take the buffered bytes up to the next line end at a time: a reply can only
+  // end there, and what follows the reply stays in the connection.
   std::string_view Available = FClient->WaitForBytes();
-  std::size_t Cr = Available.find('\r');
-  std::string_view Piece = Available.substr(0, Cr == std::string_view::npos ? Available.size() : Cr + 1);
+  const std::size_t End = quorvel::scan::FindEither(Available.data(), 0, Available.size(), '\n', '\r');
+  const bool Pair = End + 1 < Available.size() && Available[End + 1] != Available[End] &&
+                    (Available[End + 1] == '\n' || Available[End + 1] == '\r');
+  std::string_view Piece = Available.substr(0, End == Available.size() ? End : End + (Pair ? 2 : 1));
   // The owner may have changed the queue's bounds since the last piece.
   SyncNotificationQueue();
   if (FMaxReplyBytes > 0 && FMachinery->Reader.PartialBytes() + Piece.size() > FMaxReplyBytes)
@@ -162,15 +166,60 @@ void TQuorvelTS3::ReceivePiece() {
   FMachinery->Reader.SetGrowthBound(FMaxReplyBytes);
   FMachinery->Reader.Feed(Piece);
   if (FMachinery->Log) FMachinery->Log->Received(Piece);
+  FMachinery->MoreBuffered = Piece.size() < Available.size();
   FClient->Consume(Piece.size());
+  if (!FMachinery->MoreBuffered && FMachinery->Reader.AwaitsLineEndPartner()) AwaitLineEndPartner();
   SyncNotificationQueue();
   DropUnwantedReplies();
+}
+
+void TQuorvelTS3::AwaitLineEndPartner() {
+  // A peer that ends its lines with LF CR sends the pair together; one that sends
+  // a lone LF (or CR) sends nothing more, and from then on is not waited for.
+  constexpr int kPartnerWaitMs = 50;
+  const int Saved = FClient->ReadTimeout();
+  FClient->SetReadTimeout(Saved > 0 && Saved < kPartnerWaitMs ? Saved : kPartnerWaitMs);
+  try {
+    FClient->WaitForBytes();
+    FMachinery->MoreBuffered = true;
+  } catch (const EReadTimeout&) {
+    FMachinery->Reader.Settle();
+  } catch (const EConnectionClosed&) {
+    // What came before the close is complete as it is; the next read notices.
+    FMachinery->Reader.Settle();
+  }
+  FClient->SetReadTimeout(Saved);
+}
+
+void TQuorvelTS3::DropUnaskedReplies() {
+  // What is already buffered behind the last reply goes to the reader first, so
+  // that a reply the peer sent too many is seen now and not taken as the next
+  // command's.
+  while (FMachinery->MoreBuffered && FClient->Connected()) {
+    try {
+      ReceivePiece();
+    } catch (const Exception&) {
+      // The command finds the connection's state as it is when it reads.
+      FMachinery->MoreBuffered = false;
+    }
+  }
+  DropUnwantedReplies();
+  std::string Raw;
+  std::vector<std::u16string> Lines;
+  while (FMachinery->Reader.Next(Raw, Lines))
+    if (FMachinery->Log) FMachinery->Log->Dropped(Raw.size());
+}
+
+std::int32_t TQuorvelTS3::ClampMs(std::chrono::milliseconds Duration) {
+  constexpr auto kMost = std::chrono::milliseconds(std::numeric_limits<std::int32_t>::max());
+  return static_cast<std::int32_t>(std::clamp(Duration, -kMost, kMost).count());
 }
 
 void TQuorvelTS3::CloseConnection() {
   FClient->Close();
   FMachinery->Reader.Clear();
   FMachinery->RepliesToDrop = 0;
+  FMachinery->MoreBuffered = false;
   // A log that cannot take the rest changes nothing about the failure.
   try {
     if (FMachinery->Log) FMachinery->Log->Flush();
@@ -257,37 +306,20 @@ std::vector<std::vector<std::pair<std::u16string, std::u16string>>> TQuorvelTS3:
   std::vector<std::vector<std::pair<std::u16string, std::u16string>>> Entries;
   for (std::u16string_view Entry : DataEntries()) {
     std::vector<std::pair<std::u16string, std::u16string>>& Items = Entries.emplace_back();
-    for (std::size_t Start = 0; Start < Entry.size();) {
-      const std::size_t Blank = std::min(Entry.find(u' ', Start), Entry.size());
-      const std::u16string_view Item = Entry.substr(Start, Blank - Start);
-      Start = Blank + 1;
-      if (Item.empty()) continue;
-      const std::size_t Equals = std::min(Item.find(u'='), Item.size());
-      Items.emplace_back(Item.substr(0, Equals), Unescape(Item.substr(std::min(Equals + 1, Item.size()))));
-    }
+    quorvel::codec::ForEachItem(Entry, [&](std::u16string_view Key, std::u16string_view Value, bool) {
+      Items.emplace_back(Key, Unescape(Value));
+    });
   }
   return Entries;
 }
 
 const std::vector<std::u16string_view>& TQuorvelTS3::DataEntries() {
   const std::u16string& Line = GetDataLine();
-  FMachinery->Entries.clear();
   // An entry that holds nothing carries no record and is left out: a peer's
   // millions of bare "|" cost no memory beyond the line itself.
-  const char16_t* Chars = Line.data();
-  const std::size_t Size = Line.size();
-  std::size_t Filled = 0;
-  for (std::size_t Start = 0; Start < Size;) {
-    const std::size_t Bar = quorvel::scan::Find(Chars, Start, Size, u'|');
-    Filled += Bar > Start;
-    Start = Bar + 1;
-  }
-  quorvel::platform::ReserveLarge(FMachinery->Entries, Filled, false);
-  for (std::size_t Start = 0; Start < Size;) {
-    const std::size_t Bar = quorvel::scan::Find(Chars, Start, Size, u'|');
-    if (Bar > Start) FMachinery->Entries.emplace_back(Chars + Start, Bar - Start);
-    Start = Bar + 1;
-  }
+  FMachinery->Entries.clear();
+  quorvel::platform::ReserveLarge(FMachinery->Entries, quorvel::codec::CountEntries(Line), false);
+  quorvel::codec::SplitEntries(Line, FMachinery->Entries);
   return FMachinery->Entries;
 }
 

@@ -16,6 +16,7 @@
 // it unless QUORVEL_NO_GLOBAL_NAMES is defined before the include.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,10 @@
 #include "query/ServerRecords.h"
 #include "query/ServiceRecords.h"
 #include "query/Utf8.h"
+
+namespace quorvel {
+class TSession;
+}  // namespace quorvel
 
 QUORVEL_NAMES_BEGIN
 
@@ -135,6 +140,8 @@ class QUORVEL_API TQuorvelTS3 {
   virtual void CheckFtError(TFtInitError& Error);
   /// Read timeout in ms for each byte of a reply; 0 or less: no limit.
   virtual void SetTimeout(std::int32_t Timeout);
+  /// SetTimeout in a std::chrono duration.
+  void SetTimeout(std::chrono::milliseconds Timeout) { SetTimeout(ClampMs(Timeout)); }
   /// Reads a permission list reply into Response: permsid when BySid, else permid.
   virtual void ReadPermList(bool BySid, TGenericPermListResponse& Response);
   /// Command followed by one key=value item; checks the reply.
@@ -854,9 +861,13 @@ class QUORVEL_API TQuorvelTS3 {
   /// included). With FRestoreSession, the session steps that succeeded on the old
   /// connection are replayed in this order through their operations: Auth,
   /// Login, Use or UseByPort, UseSchandler, the nickname set with ClientUpdate,
-  /// the notification registrations. Throws EConnectError, like the constructor,
-  /// when the connection cannot be made; a refused step raises as its operation
-  /// does, and the remembered session is then forgotten.
+  /// the notification registrations. A step refused for flooding (524) is sent
+  /// again after the wait the server names; with SetAutoReconnect, a step the
+  /// server refuses for now (1033: server not running yet) and a nickname
+  /// still in use (513) are tried again as that describes. Throws EConnectError,
+  /// like the constructor, when the connection cannot be made; a step refused
+  /// for good raises as its operation does, the connection is closed and the
+  /// remembered session forgotten.
   virtual void Reconnect();
   /// "servernotifyregister event=<Event>", with " id=<Id>" when Event is
   /// "channel" (Id is then the channel, 0 for every channel): the server sends
@@ -880,8 +891,9 @@ class QUORVEL_API TQuorvelTS3 {
   /// bytes read while waiting stay for the next command. While it waits, it sends
   /// "whoami" whenever no line was sent for FKeepAliveInterval ms and drops its
   /// reply unread. Throws TTimeoutError, with the connection closed, when the
-  /// connection closes or fails; with SetAutoReconnect, it connects again instead
-  /// and queues the notification "quorvelreconnected".
+  /// connection closes or fails; with SetAutoReconnect, it connects again instead,
+  /// within the same Timeout (a schedule cut short goes on at the next call), and
+  /// once the session is restored hands out a notification with Reconnected set.
   virtual bool WaitForNotification(std::int32_t Timeout, TNotification& Notification);
   /// How many notifications are queued (read, not yet handed out). Reads nothing.
   virtual std::size_t PendingNotifications();
@@ -906,14 +918,26 @@ class QUORVEL_API TQuorvelTS3 {
   /// remembered for Reconnect. Throws TTS3Error.
   virtual void UseSchandler(std::int64_t Schandlerid);
   /// Connects again by itself: a wait for notifications or a command that finds
-  /// the connection closed makes up to Attempts connection tries, the first after
-  /// FirstDelayMs, each later one after twice the delay before (at most
-  /// MaxDelayMs), restores the session as Reconnect does and queues the
-  /// notification "quorvelreconnected" (events may have been missed). Raises the
-  /// last EConnectError when every try fails. Attempts of 0 or less turns it off,
-  /// as it is after construction. A command whose connection broke while it was
-  /// in flight still raises TTimeoutError and is never sent again.
+  /// the connection closed opens it again and replays the session as Reconnect
+  /// does. The tries back off: the first waits FirstDelayMs, each later one
+  /// twice the delay before (at most MaxDelayMs), and the delay starts over only
+  /// once a session has survived (its replay done and 30 s passed), so a server
+  /// that takes the connection and drops it at once is not hammered. During the
+  /// replay a nickname still in use (513, the old session's ghost) is tried again
+  /// for up to 60 s and then taken with a number appended. Once every step has
+  /// succeeded, the notification with Reconnected set is queued (events may
+  /// have been missed). After Attempts tries without a surviving session (a
+  /// connection that failed, or a step refused for now) the last failure is
+  /// raised: EConnectError, TTimeoutError, or the refusal's TTS3Error; a step
+  /// refused for good raises its TTS3Error at once. Either way the connection
+  /// is closed. Attempts of 0 or less turns it off, as it is after construction.
+  /// A command whose connection broke while it was in flight still raises TTimeoutError and is never sent again.
   virtual void SetAutoReconnect(std::int32_t Attempts, std::int32_t FirstDelayMs, std::int32_t MaxDelayMs);
+  /// SetAutoReconnect with std::chrono durations.
+  void SetAutoReconnect(std::int32_t Attempts, std::chrono::milliseconds FirstDelay,
+                        std::chrono::milliseconds MaxDelay) {
+    SetAutoReconnect(Attempts, ClampMs(FirstDelay), ClampMs(MaxDelay));
+  }
 
   // The name of one of the first thirteen permissions as " (name?)", or empty text.
   static std::u16string BuiltinPermName(std::int64_t PermID);
@@ -977,18 +1001,25 @@ class QUORVEL_API TQuorvelTS3 {
   void SyncNotificationQueue();
   // Takes the replies of lines sent without waiting out of the reader, unread.
   void DropUnwantedReplies();
+  // Drops the complete replies already received when a command is about to go
+  // out: the command did not ask for them.
+  void DropUnaskedReplies();
   // Opens a new connection, keeping the queued notifications.
   void OpenAgain();
-  // Opens a new connection after the old one closed, as SetAutoReconnect asks.
-  void ReconnectByItself();
-  // Whether a closed connection is to be opened again by itself.
+  // Goes on with the reconnect schedule after the connection was lost, until the
+  // session is restored (true) or Deadline passes (false, the schedule kept).
+  bool ReconnectByItself(std::chrono::steady_clock::time_point Deadline);
+  // Whether a lost connection is to be opened again by itself.
   bool ReconnectsByItself() const;
-  // Replays the remembered session steps on a new connection.
-  void RestoreSession();
-  // Forgets the session steps, the password and key wiped.
-  void ForgetSession();
-  // Whether session steps are remembered now; forgets them when FRestoreSession was turned off.
-  bool Remembering();
+  // Replays the session's steps from the next one on the open connection: true
+  // when all have succeeded, false when Deadline came first or the connection
+  // was lost (then closed). Raises a step's refusal for good.
+  bool ReplaySteps(std::chrono::steady_clock::time_point Deadline, bool ByItself);
+  // The session to record a succeeded step in, or none while nothing is recorded
+  // (FRestoreSession off, which forgets it, or during the replay).
+  quorvel::TSession* SessionToRecord();
+  // A duration as whole milliseconds for the millisecond forms.
+  static std::int32_t ClampMs(std::chrono::milliseconds Duration);
   // ReceivePiece bounded by FReplyDeadline too; ReadTimeout is the read timeout
   // the connection had before the reply was awaited.
   void ReceiveBeforeDeadline(int ReadTimeout);
@@ -996,6 +1027,11 @@ class QUORVEL_API TQuorvelTS3 {
   void WriteLine(const std::string& Wire);
   // Seconds to wait when the last reply is a flood refusal (error 524), else 0.
   int FloodWaitSeconds();
+  // Waits for bytes up to a short while when the reader holds a line end
+  // character that may be the first half of a pair.
+  void AwaitLineEndPartner();
+  // Closes the connection as Quit does: no reconnecting by itself until Reconnect.
+  void CloseForGood();
   // Closes the connection (after a failure, or to open it anew) and drops the
   // bytes of any reply not yet taken: later commands raise at once.
   void CloseConnection();
@@ -1054,6 +1090,23 @@ inline void ChannelList(TQuorvelTS3& Query, const TChannelListSwitches& S, TChan
 
 inline void ServerList(TQuorvelTS3& Query, const TServerListSwitches& S, TServerListResponse& Response) {
   Query.ServerList(S.UID, S.All, S.Short, S.OnlyOffline, Response);
+}
+
+// The kinds of notifications a connection registers for with
+// "servernotifyregister"; Bans is TeamSpeak 6's (TeamSpeak 3 refuses it with
+// error 1539).
+enum class TNotifyCategory { Server, Channel, TextServer, TextChannel, TextPrivate, TokenUsed, Bans };
+
+// Registers Query for the notifications of Category through ServerNotifyRegister;
+// Cid is the channel for Channel (0: every channel) and unused otherwise:
+//
+//   quorvel::Register(Query, quorvel::TNotifyCategory::TextPrivate);
+//
+// Throws TTS3Error.
+inline void Register(TQuorvelTS3& Query, TNotifyCategory Category, std::int64_t Cid = 0) {
+  constexpr const char16_t* kNames[] = {u"server",      u"channel",   u"textserver", u"textchannel",
+                                        u"textprivate", u"tokenused", u"bans"};
+  Query.ServerNotifyRegister(kNames[static_cast<std::size_t>(Category)], Cid);
 }
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 
 #include "platform/LargeBuffers.h"
 #include "query/Codec.h"
+#include "query/TextScan.h"
 
 namespace quorvel {
 
@@ -27,22 +28,30 @@ void TReplyReader::Feed(std::string_view Bytes) {
   Scan();
 }
 
-// A reply can only end where a line ends (it must end with LF CR), so the rule is
-// applied once per line: the error line is the first line when it begins with
-// "error ", or any later line that begins with "error".
+namespace {
+
+bool IsLineEnd(char C) { return C == '\n' || C == '\r'; }
+
+}  // namespace
+
+// A line ends at LF CR, CR LF, a lone LF or a lone CR; the characters of a line end
+// between two lines (an empty piece) make no line. A reply ends with its error
+// line: the first line when it begins with "error ", or any later line that begins
+// with "error".
 void TReplyReader::Scan() {
   for (;;) {
-    // The last byte scanned may be the LF of a line end whose CR comes now.
-    std::size_t From = scanned_ > lineStart_ ? scanned_ - 1 : lineStart_;
-    std::size_t End = bytes_.find(codec::kLineEnd, From);
-    if (End == std::string::npos) {
-      if (skipping_ || TooLongToKeep(std::string_view(bytes_).substr(lineStart_))) {
-        // A trailing LF may be the first half of the line end.
-        const std::size_t Keep = bytes_.back() == codec::kLineEnd.front() ? 1 : 0;
-        bytes_.erase(lineStart_, bytes_.size() - lineStart_ - Keep);
+    if (!skipping_) SkipEmptyPieces();
+    const std::size_t End = scan::FindEither(bytes_.data(), std::max(scanned_, lineStart_), bytes_.size(), '\n', '\r');
+    const std::size_t EndLength = End == bytes_.size() ? 0 : LineEndLength(End);
+    if (EndLength == 0) {
+      // No line end yet, or a last character that may still get its partner.
+      if (skipping_ || TooLongToKeep(std::string_view(bytes_).substr(lineStart_, End - lineStart_))) {
+        bytes_.erase(lineStart_, End - lineStart_);
         skipping_ = true;
+        scanned_ = lineStart_;
+      } else {
+        scanned_ = End;
       }
-      scanned_ = bytes_.size();
       return;
     }
     std::string_view Line = std::string_view(bytes_).substr(lineStart_, End - lineStart_);
@@ -52,18 +61,44 @@ void TReplyReader::Scan() {
       else
         Queue(decode_(std::string(Line)), Line.size());
       skipping_ = false;
-      bytes_.erase(lineStart_, End + codec::kLineEnd.size() - lineStart_);
+      bytes_.erase(lineStart_, End + EndLength - lineStart_);
       scanned_ = lineStart_;
       continue;
     }
     if (lineStart_ == replyStart_ ? Line.starts_with("error ") : Line.starts_with("error")) errorLineSeen_ = true;
-    lineStart_ = scanned_ = End + codec::kLineEnd.size();
+    lineStart_ = scanned_ = End + EndLength;
     if (errorLineSeen_) {
       ends_.push_back(lineStart_);
       replyStart_ = lineStart_;
       errorLineSeen_ = false;
     }
   }
+}
+
+std::size_t TReplyReader::LineEndLength(std::size_t End) const {
+  if (End + 1 < bytes_.size()) return bytes_[End + 1] != bytes_[End] && IsLineEnd(bytes_[End + 1]) ? 2 : 1;
+  return loneEnds_ ? 1 : 0;
+}
+
+void TReplyReader::SkipEmptyPieces() {
+  std::size_t Run = lineStart_;
+  while (Run < bytes_.size() && IsLineEnd(bytes_[Run])) ++Run;
+  if (Run == lineStart_) return;
+  // Between replies they are dropped, so that a reply's bytes begin with its text.
+  if (lineStart_ == replyStart_)
+    bytes_.erase(lineStart_, Run - lineStart_);
+  else
+    lineStart_ = Run;
+  scanned_ = lineStart_;
+}
+
+bool TReplyReader::AwaitsLineEndPartner() const {
+  return !loneEnds_ && !skipping_ && scanned_ + 1 == bytes_.size() && IsLineEnd(bytes_.back());
+}
+
+void TReplyReader::Settle() {
+  loneEnds_ = true;
+  Scan();
 }
 
 bool TReplyReader::Next(std::string& Raw, std::vector<std::u16string>& Lines) {
@@ -92,7 +127,7 @@ bool TReplyReader::TooLongToKeep(std::string_view Partial) const {
   return Partial.substr(0, Partial.find(' ')).find('=') == std::string_view::npos;
 }
 
-void TReplyReader::Queue(std::u16string Line, std::size_t Bytes) {
+void TReplyReader::Queue(std::u16string Line, std::size_t Bytes, bool Reconnected) {
   if (countLimit_ == 0 || Bytes > byteLimit_) {
     ++dropped_;
     return;
@@ -103,12 +138,13 @@ void TReplyReader::Queue(std::u16string Line, std::size_t Bytes) {
     ++dropped_;
   }
   queuedBytes_ += Bytes;
-  notifications_.push_back({std::move(Line), Bytes});
+  notifications_.push_back({std::move(Line), Bytes, Reconnected});
 }
 
-bool TReplyReader::NextNotification(std::u16string& Line) {
+bool TReplyReader::NextNotification(std::u16string& Line, bool& Reconnected) {
   if (notifications_.empty()) return false;
   Line = std::move(notifications_.front().Line);
+  Reconnected = notifications_.front().Reconnected;
   queuedBytes_ -= notifications_.front().Bytes;
   notifications_.pop_front();
   return true;
@@ -119,9 +155,15 @@ void TReplyReader::LimitNotifications(std::size_t Count, std::size_t Bytes) {
   byteLimit_ = Bytes;
 }
 
-void TReplyReader::QueueNotification(std::u16string Line) {
-  const std::size_t Bytes = Line.size();
-  Queue(std::move(Line), Bytes);
+void TReplyReader::QueueReconnected(std::u16string Text, std::size_t Position) {
+  Queue(std::u16string(), 0, true);
+  if (notifications_.empty()) return;
+  // The notice was queued last; it moves ahead of the new connection's lines.
+  TQueued Notice = std::move(notifications_.back());
+  notifications_.pop_back();
+  Notice.Line = std::move(Text);
+  notifications_.insert(notifications_.begin() + static_cast<std::ptrdiff_t>(std::min(Position, notifications_.size())),
+                        std::move(Notice));
 }
 
 std::uint64_t TReplyReader::TakeDroppedNotifications() { return std::exchange(dropped_, 0); }
@@ -143,6 +185,7 @@ void TReplyReader::Clear() {
   replyStart_ = lineStart_ = scanned_ = 0;
   errorLineSeen_ = false;
   skipping_ = false;
+  loneEnds_ = false;
 }
 
 }  // namespace quorvel

@@ -2,11 +2,16 @@
 // bytes received. It is fed bytes as they come and hands out each complete reply,
 // its raw bytes and its decoded lines; bytes behind a reply stay for the next.
 //
-// A reply is complete when its bytes end with LF CR and either begin with
-// "error " or hold LF CR followed by "error" (the error line). Its lines are those
-// of codec::ReplyLines over the decoded bytes.
+// A line ends at LF CR, CR LF, or a lone LF or CR; line end characters between
+// two lines make no line. A reply is complete when its error line has ended: its
+// first line when that begins with "error ", or a later line that begins with
+// "error". Its lines are those of codec::ReplyLines over the decoded bytes.
 //
-// A notification is a line (up to LF CR) whose first item is a bare word (no
+// A line end character received last may be the first half of a pair: the line
+// waits for the next byte, or for Settle (the peer sent nothing more for a
+// while), after which a lone character ends a line at once on this connection.
+//
+// A notification is a line whose first item is a bare word (no
 // "=") beginning with "notify". Servers send them unasked, anywhere: before a
 // reply, inside it, after it, while nothing is asked. The reader takes each out
 // of the reply stream as soon as its line end arrives and keeps it, decoded, for
@@ -44,6 +49,13 @@ class TReplyReader {
   // larger storage never holds much more than the bound.
   void SetGrowthBound(std::size_t Bytes) { growthBound_ = Bytes; }
 
+  // Whether the last byte fed is a line end character that may be the first half
+  // of a pair, holding its line open.
+  bool AwaitsLineEndPartner() const;
+  // The peer sent nothing behind a lone line end character: it ends its line,
+  // and from now on every lone one does at once.
+  void Settle();
+
   // Whether the bytes fed so far complete a reply that Next would take.
   bool HasReply() const { return !ends_.empty(); }
 
@@ -56,8 +68,9 @@ class TReplyReader {
   bool Next(std::string& Raw, std::vector<std::u16string>& Lines);
 
   // Takes the oldest notification out of the reader: its line, decoded, without
-  // the line end. False when there is none.
-  bool NextNotification(std::u16string& Line);
+  // the line end, or for the client's reconnect notice Reconnected set and the
+  // text queued with it. False when there is none.
+  bool NextNotification(std::u16string& Line, bool& Reconnected);
 
   // The longest notification line (without its line end) that is queued.
   static constexpr std::size_t kLongestNotification = std::size_t{1} << 20;
@@ -65,8 +78,10 @@ class TReplyReader {
   // The queue's bounds: Count lines (0 drops every notification) and Bytes
   // received. A new line that does not fit drops the oldest until it does.
   void LimitNotifications(std::size_t Count, std::size_t Bytes);
-  // Queues Line as if it had been received (a notification of the client itself).
-  void QueueNotification(std::u16string Line);
+  // Queues the client's own notice that it connected again, with a text for it
+  // (the nickname taken instead, or empty), behind the first Position queued
+  // notifications (those of the old connection).
+  void QueueReconnected(std::u16string Text, std::size_t Position);
   std::size_t PendingNotifications() const { return notifications_.size(); }
   // Notifications dropped since the last call, queued or while streaming in.
   std::uint64_t TakeDroppedNotifications();
@@ -76,16 +91,21 @@ class TReplyReader {
   // Whether Line (without its line end) is a notification.
   static bool IsNotification(std::string_view Line);
 
-  // Drops every byte fed and every reply not yet taken; notifications not yet
-  // taken stay.
+  // Drops every byte fed and every reply not yet taken, for a new connection;
+  // notifications not yet taken stay.
   void Clear();
 
  private:
   void Scan();
+  // How many characters the line end at End takes: 2 for a pair, 1 for a lone
+  // one, 0 while the last byte fed may still get its partner.
+  std::size_t LineEndLength(std::size_t End) const;
+  // Steps over line end characters at the start of a line: they make no line.
+  void SkipEmptyPieces();
   // Whether the line in progress, not yet complete, is a notification too long to
   // keep; it is then skipped up to its line end.
   bool TooLongToKeep(std::string_view Partial) const;
-  void Queue(std::u16string Line, std::size_t Bytes);
+  void Queue(std::u16string Line, std::size_t Bytes, bool Reconnected = false);
 
   Decoder decode_;
   std::string bytes_;             // fed bytes not yet taken as part of a reply
@@ -96,10 +116,12 @@ class TReplyReader {
   bool errorLineSeen_ = false;    // the reply in progress holds its error line
   std::size_t growthBound_ = 0;
   bool skipping_ = false;  // the line in progress is a notification being dropped
+  bool loneEnds_ = false;  // the peer ends lines with a lone character: none waits for a partner
 
   struct TQueued {
     std::u16string Line;
     std::size_t Bytes;  // as received
+    bool Reconnected;   // the client's reconnect notice
   };
   std::deque<TQueued> notifications_;
   std::size_t queuedBytes_ = 0;

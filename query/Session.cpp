@@ -1,75 +1,85 @@
-// Sessions that survive a reconnect: the session steps that succeeded are
-// remembered and replayed, in a fixed order, on a new connection.
-#include "platform/Messages.h"
+// The session recorded for reconnecting, and the order of its replay.
+#include "query/Session.h"
+
 #include "platform/Wipe.h"
-#include "query/CommandLine.h"
-#include "query/Machinery.h"
 #include "query/QuorvelTS3A.h"
 
-void TQuorvelTS3::Auth(const std::u16string& ApiKey) {
-  Execute(quorvel::TCommandLine(*this, u"auth").Param(u"apikey", ApiKey));
-  if (!Remembering()) return;
-  if (FMachinery->Session.ApiKey) quorvel::platform::Wipe(*FMachinery->Session.ApiKey);
-  FMachinery->Session.ApiKey = ApiKey;
+namespace quorvel {
+
+void TSession::Authenticated(const std::u16string& ApiKey) {
+  if (apiKey_) platform::Wipe(*apiKey_);
+  apiKey_ = ApiKey;
 }
 
-void TQuorvelTS3::UseSchandler(std::int64_t Schandlerid) {
-  Execute(quorvel::TCommandLine(*this, u"use").Param(u"schandlerid", Schandlerid));
-  if (Remembering()) FMachinery->Session.Schandlerid = Schandlerid;
+void TSession::LoggedIn(const std::u16string& LoginName, const std::u16string& Password) {
+  platform::Wipe(password_);
+  loginName_ = LoginName;
+  password_ = Password;
 }
 
-bool TQuorvelTS3::Remembering() {
-  if (!FRestoreSession) ForgetSession();
-  return FRestoreSession && !FMachinery->Replaying;
+void TSession::LoggedOut() {
+  loginName_.reset();
+  platform::Wipe(password_);
 }
 
-void TQuorvelTS3::ForgetSession() {
-  if (FMachinery->Session.ApiKey) quorvel::platform::Wipe(*FMachinery->Session.ApiKey);
-  quorvel::platform::Wipe(FMachinery->Session.Password);
-  FMachinery->Session = quorvel::TSession();
+void TSession::SelectedServer(std::int64_t Sid, bool Virtual) {
+  sid_ = Sid;
+  port_.reset();
+  virtual_ = Virtual;
 }
 
-void TQuorvelTS3::OpenAgain() {
-  const int Timeout = FClient->ReadTimeout();
-  CloseConnection();
-  FLines.clear();
-  FBuffer.clear();
-  FBusy = false;
-  if (!FMachinery->OpenClient) throw EConnectError(std::u16string(quorvel::platform::messages::kNotConnected));
-  FClient = FMachinery->OpenClient();
-  FClient->SetReadTimeout(Timeout);
-  FMachinery->Quit = false;
+void TSession::SelectedPort(std::uint16_t Port, bool Virtual) {
+  port_ = Port;
+  sid_.reset();
+  virtual_ = Virtual;
 }
 
-void TQuorvelTS3::Reconnect() {
-  FMachinery->Reader.ClearNotifications();
-  OpenAgain();
-  RestoreSession();
+void TSession::SelectedSchandler(std::int64_t Schandlerid) { schandlerid_ = Schandlerid; }
+
+void TSession::NicknameSet(const std::u16string& Nickname) { nickname_ = Nickname; }
+
+void TSession::ServerEventsRegistered(const std::u16string& Event, std::int64_t Id) {
+  serverEvents_.emplace_back(Event, Id);
 }
 
-void TQuorvelTS3::RestoreSession() {
-  if (!Remembering()) return;
-  // Whatever a step raises, the steps that follow are not remembered anew.
-  struct TReplaying {
-    bool& Flag;
-    explicit TReplaying(bool& F) : Flag(F) { Flag = true; }
-    ~TReplaying() { Flag = false; }
-  } Replaying(FMachinery->Replaying);
-  try {
-    const quorvel::TSession& S = FMachinery->Session;
-    if (S.ApiKey) Auth(*S.ApiKey);
-    if (S.LoginName) Login(*S.LoginName, S.Password);
-    if (S.Sid) Use(*S.Sid, S.Virtual);
-    if (S.Port) UseByPort(*S.Port, S.Virtual);
-    if (S.Schandlerid) UseSchandler(*S.Schandlerid);
-    if (S.Nickname) ClientUpdate(u"client_nickname", *S.Nickname);
-    for (const auto& [Event, Id] : S.ServerEvents) ServerNotifyRegister(Event, Id);
-    for (const auto& [Schandlerid, Event] : S.ClientEvents) ClientNotifyRegister(Schandlerid, Event);
-  } catch (const TTS3Error&) {
-    // A step refused once (a changed password, a server gone) would be refused on
-    // every later connection too. A connection lost during the replay keeps the
-    // session for the next one.
-    ForgetSession();
-    throw;
-  }
+void TSession::ServerEventsUnregistered() { serverEvents_.clear(); }
+
+void TSession::ClientEventsRegistered(std::int64_t Schandlerid, const std::u16string& Event) {
+  clientEvents_.emplace_back(Schandlerid, Event);
 }
+
+void TSession::ClientEventsUnregistered() { clientEvents_.clear(); }
+
+std::vector<TReplayStep> TSession::Steps() const {
+  // The steps refer to this session's values, which stay while the replay runs:
+  // nothing is recorded during it.
+  std::vector<TReplayStep> Steps;
+  if (apiKey_) Steps.push_back({[this](TQuorvelTS3& Q) { Q.Auth(*apiKey_); }, {}});
+  if (loginName_) Steps.push_back({[this](TQuorvelTS3& Q) { Q.Login(*loginName_, password_); }, {}});
+  if (sid_) Steps.push_back({[this](TQuorvelTS3& Q) { Q.Use(*sid_, virtual_); }, {}});
+  if (port_) Steps.push_back({[this](TQuorvelTS3& Q) { Q.UseByPort(*port_, virtual_); }, {}});
+  if (schandlerid_) Steps.push_back({[this](TQuorvelTS3& Q) { Q.UseSchandler(*schandlerid_); }, {}});
+  if (nickname_)
+    Steps.push_back({[this](TQuorvelTS3& Q) { Q.ClientUpdate(u"client_nickname", *nickname_); }, *nickname_});
+  for (const auto& [Event, Id] : serverEvents_)
+    Steps.push_back({[&Event, Id](TQuorvelTS3& Q) { Q.ServerNotifyRegister(Event, Id); }, {}});
+  for (const auto& [Schandlerid, Event] : clientEvents_)
+    Steps.push_back({[Schandlerid, &Event](TQuorvelTS3& Q) { Q.ClientNotifyRegister(Schandlerid, Event); }, {}});
+  return Steps;
+}
+
+void TSession::Forget() {
+  if (apiKey_) platform::Wipe(*apiKey_);
+  platform::Wipe(password_);
+  apiKey_.reset();
+  loginName_.reset();
+  sid_.reset();
+  port_.reset();
+  virtual_ = false;
+  schandlerid_.reset();
+  nickname_.reset();
+  serverEvents_.clear();
+  clientEvents_.clear();
+}
+
+}  // namespace quorvel

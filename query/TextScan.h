@@ -85,6 +85,24 @@ inline std::size_t FindEither(const char16_t* Text, std::size_t From, std::size_
   return Size;
 }
 
+// The index of the first byte A or B in Text[From, Size), or Size.
+inline std::size_t FindEither(const char* Text, std::size_t From, std::size_t Size, char A, char B) {
+  std::size_t I = From;
+#ifdef QUORVEL_SSE2
+  const __m128i WantedA = _mm_set1_epi8(A);
+  const __m128i WantedB = _mm_set1_epi8(B);
+  for (; I + 16 <= Size; I += 16) {
+    const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + I));
+    if (int Mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(Chunk, WantedA), _mm_cmpeq_epi8(Chunk, WantedB))))
+      return I + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(Mask)));
+  }
+#endif
+  for (; I < Size; ++I) {
+    if (Text[I] == A || Text[I] == B) return I;
+  }
+  return Size;
+}
+
 // The first Start in [From, Last] where Text[Start] == First and
 // Text[Start + Gap] == Second, or npos-like Last + 1 when there is none. Text
 // must hold at least Last + Gap + 1 characters. Several places are tried per step,

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
-#include "query/Codec.h"
+#include "query/TextScan.h"
 
 namespace quorvel {
 
@@ -60,16 +61,20 @@ std::string MaskSecrets(std::string_view Line) {
 void TTrafficLog::Sent(std::string_view Line) { file_.Write(MaskSecrets(Line)); }
 
 void TTrafficLog::Received(std::string_view Bytes) {
-  std::size_t SearchFrom = pending_.empty() ? 0 : pending_.size() - 1;
+  const std::size_t SearchFrom = pending_.size();
   pending_ += Bytes;
+  // Every line end character ends a piece: a secret after a lone LF is masked too.
   std::size_t LineStart = 0;
-  for (std::size_t End = pending_.find(codec::kLineEnd, SearchFrom); End != std::string::npos;
-       End = pending_.find(codec::kLineEnd, LineStart)) {
-    const std::size_t Next = End + codec::kLineEnd.size();
-    file_.Write(MaskSecrets(std::string_view(pending_).substr(LineStart, Next - LineStart)));
-    LineStart = Next;
+  for (std::size_t End = scan::FindEither(pending_.data(), SearchFrom, pending_.size(), '\n', '\r');
+       End < pending_.size(); End = scan::FindEither(pending_.data(), LineStart, pending_.size(), '\n', '\r')) {
+    file_.Write(MaskSecrets(std::string_view(pending_).substr(LineStart, End + 1 - LineStart)));
+    LineStart = End + 1;
   }
   pending_.erase(0, LineStart);
+}
+
+void TTrafficLog::Dropped(std::size_t Bytes) {
+  file_.Write("[dropped: a reply of " + std::to_string(Bytes) + " bytes above that no command asked for]\n\r");
 }
 
 void TTrafficLog::Flush() {

@@ -25,9 +25,12 @@ class TTrafficLog {
 
   // A sent line, masked as a whole.
   void Sent(std::string_view Line);
-  // Received bytes; they are written a line (up to each LF CR) at a time, so that
-  // a secret is masked even when its bytes arrive in pieces.
+  // Received bytes; they are written a line (up to each line end character) at a
+  // time, so that a secret is masked even when its bytes arrive in pieces.
   void Received(std::string_view Bytes);
+  // Notes that the reply of Bytes just received was dropped: no command asked
+  // for it.
+  void Dropped(std::size_t Bytes);
   // Writes what is left of the received bytes when an exchange ends.
   void Flush();
 

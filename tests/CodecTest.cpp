@@ -204,7 +204,7 @@ TEST(ParseDecimalTest, ReadsWellFormedNumbersCorrectlyRounded) {
 
 // ---- Lines, entries, ids ----
 
-TEST(ReplyLinesTest, SplitsTheReplyWithoutItsFinalLineEnd) {
+TEST(ReplyLinesTest, SplitsAtEveryLineEndWithoutEmptyLines) {
   struct Case {
     std::u16string Decoded;
     std::vector<std::u16string> Lines;
@@ -212,9 +212,11 @@ TEST(ReplyLinesTest, SplitsTheReplyWithoutItsFinalLineEnd) {
   for (const Case& C : std::vector<Case>{
            {u"error id=0 msg=ok\n\r", {u"error id=0 msg=ok"}},
            {u"a=1\n\rerror id=0\n\r", {u"a=1", u"error id=0"}},
+           {u"a=1\r\nerror id=0\r\n", {u"a=1", u"error id=0"}},
+           {u"a=1\nerror id=0\n", {u"a=1", u"error id=0"}},
            {u"a\r\nb\rc\nd\n\r", {u"a", u"b", u"c", u"d"}},
-           {u"a\n\r\n\rb\n\r", {u"a", u"", u"b"}},
-           {u"a\r\n\r\nb\n\r", {u"a", u"", u"", u"b"}},  // CR LF CR LF: the middle LF CR turns round first
+           {u"a\n\r\n\rb\n\r", {u"a", u"b"}},
+           {u"\r\n\n\ra\r\r\n\nb", {u"a", u"b"}},
            {u"longest line\n\rx\n\ry\n\r", {u"longest line", u"x", u"y"}},
            {u"0123456789abcdef\n0123456789\n\r", {u"0123456789abcdef", u"0123456789"}},
            {u"\n\r", {}},
@@ -224,31 +226,25 @@ TEST(ReplyLinesTest, SplitsTheReplyWithoutItsFinalLineEnd) {
   }
 }
 
-TEST(ReplyLinesTest, MatchesTurningThenSplittingForEveryShortText) {
-  // The plain way: turn each LF CR into CR LF from left to right, then split.
-  auto Plain = [](std::u16string Text) {
-    Text.resize(Text.size() >= 2 ? Text.size() - 2 : 0);
-    for (std::size_t I = 0; I + 1 < Text.size(); ++I) {
-      if (Text[I] == u'\n' && Text[I + 1] == u'\r') {
-        std::swap(Text[I], Text[I + 1]);
-        ++I;
+TEST(ReplyLinesTest, MatchesSplittingAtEachLineEndCharacterForEveryShortText) {
+  // The plain way: a line is each non-empty piece between CR and LF characters.
+  auto Plain = [](const std::u16string& Text) {
+    std::vector<std::u16string> Lines;
+    std::u16string Piece;
+    for (char16_t C : Text + u"\n") {
+      if (C != u'\r' && C != u'\n') {
+        Piece += C;
+      } else if (!Piece.empty()) {
+        Lines.push_back(Piece);
+        Piece.clear();
       }
     }
-    std::vector<std::u16string> Lines;
-    std::size_t Start = 0;
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-      if (Text[I] != u'\r' && Text[I] != u'\n') continue;
-      Lines.push_back(Text.substr(Start, I - Start));
-      if (Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') ++I;
-      Start = I + 1;
-    }
-    if (Start < Text.size()) Lines.push_back(Text.substr(Start));
     return Lines;
   };
   const std::u16string Alphabet = u"a\r\n";
   std::u16string Text;
   std::function<void(int)> Walk = [&](int Depth) {
-    ASSERT_EQ(ReplyLines(std::u16string(Text) + u"\n\r"), Plain(Text + u"\n\r")) << ::testing::PrintToString(Text);
+    ASSERT_EQ(ReplyLines(std::u16string(Text)), Plain(Text)) << ::testing::PrintToString(Text);
     if (Depth == 0) return;
     for (char16_t C : Alphabet) {
       Text.push_back(C);
@@ -261,7 +257,9 @@ TEST(ReplyLinesTest, MatchesTurningThenSplittingForEveryShortText) {
 
 TEST(SplitTest, EntriesAreSeparatedByBars) {
   EXPECT_THAT(SplitEntries(u"a=1|a=2"), ElementsAre(u"a=1", u"a=2"));
-  EXPECT_THAT(SplitEntries(u"a=1||a=2|"), ElementsAre(u"a=1", u"", u"a=2"));
+  // An empty entry makes none.
+  EXPECT_THAT(SplitEntries(u"a=1||a=2|"), ElementsAre(u"a=1", u"a=2"));
+  EXPECT_THAT(SplitEntries(u"|||"), IsEmpty());
   EXPECT_THAT(SplitEntries(u""), IsEmpty());
 }
 

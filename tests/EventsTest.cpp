@@ -198,6 +198,26 @@ INSTANTIATE_TEST_SUITE_P(
             "notifyclientpoke schandlerid=1 invokerid=7 invokername=Noah invokeruid=U= msg=wake\\sup",
             {TClientPokeEvent{
                 .schandlerid = 1, .invokerid = 7, .invokername = u"Noah", .invokeruid = u"U=", .msg = u"wake up"}}},
+        // A later entry takes the line's fields (reason, channels, invoker) from
+        // the first, never a client's own.
+        EventCase{"LaterEntriesTakeOnlyTheLinesFields",
+                  "notifycliententerview cfid=0 ctid=1 reasonid=1 invokerid=4 invokername=Ann clid=9 "
+                  "client_nickname=Noah client_away=1 client_away_message=brb|clid=14",
+                  {TClientEnterViewEvent{.cfid = 0,
+                                         .ctid = 1,
+                                         .reasonid = 1,
+                                         .invokerid = 4,
+                                         .invokername = u"Ann",
+                                         .clid = 9,
+                                         .client_nickname = u"Noah",
+                                         .client_away = true,
+                                         .client_away_message = u"brb"},
+                   TClientEnterViewEvent{
+                       .cfid = 0, .ctid = 1, .reasonid = 1, .invokerid = 4, .invokername = u"Ann", .clid = 14}}},
+        EventCase{"EmptyEntriesMakeNoEvents",
+                  "notifyclientmoved ctid=2 reasonid=0 clid=7|||",
+                  {TClientMovedEvent{.ctid = 2, .reasonid = 0, .clid = 7}}},
+        EventCase{"BarsAloneMakeNone", "notifyclientmoved |||", {}},
         EventCase{"Unknown",
                   "notifyfiletransferstatus clientftfid=1 status=2064",
                   {TUnknownEvent{u"notifyfiletransferstatus", u"notifyfiletransferstatus clientftfid=1 status=2064"}}}),
@@ -251,6 +271,78 @@ TEST_F(DispatcherTest, EveryEntryOfALineReachesItsCallback) {
   PushWhenConnected(Server, Reply({"notifyclientmoved ctid=2 reasonid=1 invokerid=1 clid=7|clid=8|clid=9"}));
   Dispatcher->Run(200);
   EXPECT_THAT(Seen, ElementsAre("moved 7", "moved 8", "moved 9"));
+}
+
+// The hostile lines of the review, through the dispatcher: no later entry
+// carries the first's nickname, and bare bars make nothing. Their memory and
+// time are measured by bench/EventLinesMemory.cpp.
+struct HostileLineCase {
+  const char* Name;
+  std::string Line;
+  std::size_t Events;
+  friend void PrintTo(const HostileLineCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class HostileLineTest : public QueryTest, public ::testing::WithParamInterface<HostileLineCase> {};
+
+TEST_P(HostileLineTest, MakesOneEventPerFilledEntryEachWithItsOwnFields) {
+  std::size_t Count = 0, Named = 0;
+  TEventDispatcher Events(*Client);
+  Events.On<TClientMovedEvent>([&](const TClientMovedEvent& E) {
+    ++Count;
+    EXPECT_EQ(E.ctid, 2);
+  });
+  Events.On<TClientEnterViewEvent>([&](const TClientEnterViewEvent& E) {
+    ++Count;
+    Named += !E.client_nickname.empty();
+    EXPECT_EQ(E.ctid, 2);
+  });
+  PushWhenConnected(Server, GetParam().Line + "\n\r" + kText + "\n\r");
+  Events.On<TTextMessageEvent>([&](const TTextMessageEvent&) { Events.Stop(); });
+  Events.Run(std::chrono::seconds(30));
+  EXPECT_EQ(Count, GetParam().Events);
+  EXPECT_LE(Named, 1u);
+}
+
+std::string Entries(std::size_t Count, const std::string& Entry) {
+  std::string Line;
+  for (std::size_t I = 0; I < Count; ++I) Line += "|" + Entry;
+  return Line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Review, HostileLineTest,
+    ::testing::Values(HostileLineCase{"LongFirstEntryThenManyShort",
+                                      "notifycliententerview cfid=0 ctid=2 reasonid=0 clid=1 client_nickname=" +
+                                          std::string(200000, 'n') + Entries(4000, "clid=14"),
+                                      4001},
+                      HostileLineCase{"ManyShortEntries",
+                                      "notifyclientmoved ctid=2 reasonid=0 clid=1 invokername=" +
+                                          std::string(4000, 'i') + Entries(200000, "x"),
+                                      200001},
+                      HostileLineCase{"BareBars", "notifyclientmoved " + std::string(1048000, '|'), 0}),
+    [](const auto& Info) { return Info.param.Name; });
+
+TEST_F(DispatcherTest, ACallbackThatThrowsEndsRunAndTheRestOfItsLineComesNext) {
+  Dispatcher->On<TClientMovedEvent>([this](const TClientMovedEvent& E) {
+    Seen.push_back("moved " + std::to_string(E.clid));
+    if (E.clid == 8) throw EConvertError(u"thrown by the bot");
+  });
+  PushWhenConnected(Server, Reply({"notifyclientmoved ctid=2 reasonid=1 clid=7|clid=8|clid=9", kText}));
+  EXPECT_THROW(Dispatcher->Run(5000), EConvertError);
+  EXPECT_THAT(Seen, ElementsAre("moved 7", "moved 8"));
+  Dispatcher->Run(200);
+  EXPECT_THAT(Seen, ElementsAre("moved 7", "moved 8", "moved 9", "text hi"));
+}
+
+TEST_F(DispatcherTest, RunInsideACallbackRaisesAndLeavesTheOrderAlone) {
+  Dispatcher->On<TClientMovedEvent>([this](const TClientMovedEvent& E) {
+    Seen.push_back("moved " + std::to_string(E.clid));
+    EXPECT_THROW(Dispatcher->Run(std::chrono::milliseconds(100)), EInvalidCommand);
+  });
+  PushWhenConnected(Server, Reply({"notifyclientmoved ctid=2 reasonid=1 clid=7|clid=8", kText}));
+  Dispatcher->Run(200);
+  EXPECT_THAT(Seen, ElementsAre("moved 7", "moved 8", "text hi"));
 }
 
 // ---- The queue's bounds ----

@@ -57,16 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
                                      Lines({u"client_nickname=Müller\\s\U0001F600", u"error id=0 msg=ok"})}),
     [](const auto& Info) { return Info.param.Name; });
 
-TEST_F(QueryTest, BytesBehindACompleteReplyStayForTheNextExchange) {
+// One reply per command: a reply too many that is already buffered when the next
+// command goes out is dropped, never read as that command's reply.
+TEST_F(QueryTest, AReplyTooManyIsDroppedBeforeTheNextCommand) {
   Server.Expect("first", kOk + Reply({"x=1", "error id=0 msg=ok"}));
   Client->SendCommand(u"first", true, true);
   EXPECT_THAT(Client->FLines, ElementsAre(u"error id=0 msg=ok"));
-  // The second reply is already buffered: the server sends nothing more.
-  Server.Expect("second", "");
+  Server.Expect("second", Reply({"z=3", "error id=0 msg=ok"}));
   Client->SendCommand(u"second", true, true);
-  EXPECT_THAT(Client->FLines, ElementsAre(u"x=1", u"error id=0 msg=ok"));
-  // The call returned before the server read the line: wait for it.
-  EXPECT_TRUE(Server.WaitForLines(2));
+  EXPECT_THAT(Client->FLines, ElementsAre(u"z=3", u"error id=0 msg=ok"));
 }
 
 class GreetingTest : public BasicQueryTest<> {

@@ -154,12 +154,26 @@ bool FakeQueryServer::WaitForLines(std::size_t Count, int TimeoutMs) const {
   return changed_.wait_for(Lock, std::chrono::milliseconds(TimeoutMs), [&] { return lines_.size() >= Count; });
 }
 
+std::vector<std::chrono::steady_clock::time_point> FakeQueryServer::ConnectionTimes() const {
+  std::lock_guard Lock(mutex_);
+  return connectionTimes_;
+}
+
 void FakeQueryServer::Run() {
   while (!stopping_) {
     pollfd Fd{listener_, POLLIN, 0};
     if (PollOne(Fd, 20) <= 0) continue;
     SocketHandle Connection = ::accept(listener_, nullptr, nullptr);
     if (Connection == kNoSocket) continue;
+    {
+      std::lock_guard Lock(mutex_);
+      connectionTimes_.push_back(std::chrono::steady_clock::now());
+    }
+    if (dropNext_ > 0) {
+      --dropNext_;
+      CloseSocket(Connection);
+      continue;
+    }
     connection_ = Connection;
     Serve(Connection);
     connection_ = kNoSocket;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -63,6 +64,12 @@ class FakeQueryServer {
   bool Push(std::string Bytes);
   // Closes the open connection.
   void Drop();
+  // Closes each of the next Count connections as soon as it is taken, before
+  // the greeting: a server that takes connections and drops them at once.
+  void DropNextConnections(int Count) { dropNext_ = Count; }
+  // When each connection so far was taken.
+  std::vector<std::chrono::steady_clock::time_point> ConnectionTimes() const;
+  int Connections() const { return static_cast<int>(ConnectionTimes().size()); }
 
   // Every byte received so far, on all connections.
   std::string Received() const;
@@ -102,6 +109,8 @@ class FakeQueryServer {
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<SocketHandle> connection_{kNoSocket};
+  std::atomic<int> dropNext_{0};
+  std::vector<std::chrono::steady_clock::time_point> connectionTimes_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::deque<Step> script_;

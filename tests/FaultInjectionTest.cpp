@@ -63,17 +63,18 @@ TEST(FaultInjectionTest, PeerClosingAfterAnyByteOfAReplyEndsInTheResultOrTTimeou
   ASSERT_THAT(Full.client_nickname, ElementsAre(u"YellowPhoenix18", u"Noah K."));
 
   // One connection per cut: the peer sends the first Cut bytes, then closes.
+  // Without its last CR the reply is whole: a lone LF ends its error line.
   for (std::size_t Cut = 0; Cut <= kClientListReply.size(); ++Cut) {
     SCOPED_TRACE("closed after byte " + std::to_string(Cut));
     TProbe Client(u"127.0.0.1", Server.Port(), false);
     Client.SetTimeout(kShortTimeoutMs);
     Server.Expect(kClientListLine, kClientListReply, Fault::CloseMidReply, Cut);
     TClientListResponse Response;
-    if (Cut < kClientListReply.size()) {
+    if (Cut < kClientListReply.size() - 1) {
       EXPECT_THROW(ReadClientList(Client, Response), TTimeoutError);
       EXPECT_EQ(Response, TClientListResponse{});
-      // The notification ahead of the reply counts once its line end is in.
-      EXPECT_EQ(Client.PendingNotifications(), Cut >= kNotification.size() ? 1u : 0u);
+      // The notification ahead of the reply counts once its line end (its LF) is in.
+      EXPECT_EQ(Client.PendingNotifications(), Cut >= kNotification.size() - 1 ? 1u : 0u);
     } else {
       ReadClientList(Client, Response);
       EXPECT_EQ(Response, Full);
@@ -114,7 +115,8 @@ TEST(FaultInjectionTest, ReplyArrivingInPiecesOfAnySizeGivesTheSameRecord) {
 }
 
 TEST(FaultInjectionTest, PeerBytesEndingAfterAnyByteEndInTheResultOrTTimeoutError) {
-  for (std::size_t Cut = 0; Cut < kClientListReply.size(); ++Cut) {
+  // Up to the error line's LF: the reply is not whole.
+  for (std::size_t Cut = 0; Cut < kClientListReply.size() - 1; ++Cut) {
     SCOPED_TRACE("ended after byte " + std::to_string(Cut));
     TMemoryClient Client(kClientListReply.substr(0, Cut), 7);
     TClientListResponse Response;
@@ -146,7 +148,7 @@ TEST_F(FaultInjectionQueryTest, PeerClosingWhileIdleFailsTheNextCommandAtOnce) {
 // ---- The peer falls silent ----
 
 // Where the reply stops: nothing at all, inside the notification, inside the
-// data line, right after the data line, inside the error line, one byte short.
+// data line, right after the data line, inside the error line, short of its line end.
 class SilentPeerTest : public FaultInjectionQueryTest, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(SilentPeerTest, ReplyStoppingEndsInTTimeoutErrorAndTheNextCommandWorksAfterReconnect) {
@@ -167,7 +169,7 @@ TEST_P(SilentPeerTest, ReplyStoppingEndsInTTimeoutErrorAndTheNextCommandWorksAft
 const std::size_t kDataLineEnd = kClientListReply.find("\n\rerror") + 2;
 INSTANTIATE_TEST_SUITE_P(Cuts, SilentPeerTest,
                          ::testing::Values(0, 10, kNotification.size() + 40, kDataLineEnd, kDataLineEnd + 3,
-                                           kClientListReply.size() - 1));
+                                           kClientListReply.size() - 2));
 
 TEST_F(FaultInjectionQueryTest, NoReplyAtAllEndsInTTimeoutErrorAndTheNextCommandWorksAfterReconnect) {
   Server.Expect("version", "", Fault::NoReply);

@@ -20,7 +20,7 @@ struct TakenReply {
 };
 
 // Feeds Stream cut at each of Cuts (ascending) and takes every reply as soon as
-// it is complete.
+// it is complete; at the end the peer is silent (Settle).
 std::vector<TakenReply> FeedCut(TReplyReader& Reader, std::string_view Stream, const std::vector<std::size_t>& Cuts) {
   std::vector<TakenReply> Taken;
   std::size_t From = 0;
@@ -31,6 +31,8 @@ std::vector<TakenReply> FeedCut(TReplyReader& Reader, std::string_view Stream, c
   };
   for (std::size_t Cut : Cuts) FeedUpTo(Cut);
   FeedUpTo(Stream.size());
+  Reader.Settle();
+  for (TakenReply R; Reader.Next(R.Raw, R.Lines);) Taken.push_back(R);
   return Taken;
 }
 
@@ -66,6 +68,7 @@ TEST_P(ReplyReaderTest, ByteByByte) {
 const std::string kAuthRequired = "error id=1796 msg=currently\\snot\\spossible\n\r";
 const std::string kPermissionError = "error id=2568 msg=insufficient\\sclient\\spermissions failed_permid=4\n\r";
 const std::string kEmptyResult = "error id=1281 msg=database\\sempty\\sresult\\sset\n\r";
+const std::string kEmptyResultCrLf = "error id=1281 msg=database\\sempty\\sresult\\sset\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, ReplyReaderTest,
@@ -99,12 +102,24 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"BareErrorWordFirst",
                     Reply({"error", "error id=0 msg=ok"}),
                     {{Reply({"error", "error id=0 msg=ok"}), {u"error", u"error id=0 msg=ok"}}}},
-        // A lone CR or LF ends a line of the reply but not a line on the wire;
-        // LF CR inside the text reads as CR LF.
-        FramingCase{
-            "LoneCrAndLf",
-            "a=1\rb=2\nc=3\n\n\rerror id=0 msg=ok\n\r",
-            {{"a=1\rb=2\nc=3\n\n\rerror id=0 msg=ok\n\r", {u"a=1", u"b=2", u"c=3", u"", u"error id=0 msg=ok"}}}},
+        // A lone CR or LF ends a line too; line end characters between two
+        // lines make no line.
+        FramingCase{"LoneCrAndLf",
+                    "a=1\rb=2\nc=3\n\n\rerror id=0 msg=ok\n\r",
+                    {{"a=1\rb=2\nc=3\n\n\rerror id=0 msg=ok\n\r", {u"a=1", u"b=2", u"c=3", u"error id=0 msg=ok"}}}},
+        // The line ends of some proxies and of TeamSpeak 6 captures.
+        FramingCase{"CrLf",
+                    "x=1\r\nerror id=0 msg=ok\r\n" + kEmptyResultCrLf,
+                    {{"x=1\r\nerror id=0 msg=ok\r\n", {u"x=1", u"error id=0 msg=ok"}},
+                     {kEmptyResultCrLf, {u"error id=1281 msg=database\\sempty\\sresult\\sset"}}}},
+        FramingCase{"BareLf",
+                    "x=1\nerror id=0 msg=ok\nnotifytextmessage msg=hi\nerror id=5 msg=no\n",
+                    {{"x=1\nerror id=0 msg=ok\n", {u"x=1", u"error id=0 msg=ok"}},
+                     {"error id=5 msg=no\n", {u"error id=5 msg=no"}}}},
+        // Line end characters between replies belong to neither.
+        FramingCase{"EmptyPiecesBetweenReplies",
+                    kOk + "\n\r\r\n\n" + kOk,
+                    {{kOk, {u"error id=0 msg=ok"}}, {kOk, {u"error id=0 msg=ok"}}}},
         FramingCase{"Utf8",
                     Reply({"client_nickname=M\xC3\xBCller\\s\xF0\x9F\x98\x80", "error id=0 msg=ok"}),
                     {{Reply({"client_nickname=M\xC3\xBCller\\s\xF0\x9F\x98\x80", "error id=0 msg=ok"}),

@@ -3,6 +3,7 @@
 // lines sent without waiting.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ TEST_F(SessionTest, ARestartDuringAWaitIsSurvivedWithTheSessionReplayed) {
   EXPECT_THAT(Server.Lines(), ElementsAreArray(Twice));
 }
 
+// Refused for good: the wait raises, nothing announces a reconnect, the
+// connection stays closed and no try follows by itself.
 TEST_F(SessionTest, AWrongPasswordOnReplayRaisesAndIsNotTriedAgain) {
   StartSession();
   Client->SetAutoReconnect(5, 10, 100);
@@ -76,9 +79,9 @@ TEST_F(SessionTest, AWrongPasswordOnReplayRaisesAndIsNotTriedAgain) {
   Server.Drop();
   TNotification Notification;
   EXPECT_THROW(Client->WaitForNotification(5000, Notification), TTS3Error);
-  ASSERT_TRUE(Client->WaitForNotification(100, Notification));
-  EXPECT_EQ(Notification.Name, u"quorvelreconnected");
-  EXPECT_FALSE(Client->WaitForNotification(100, Notification));
+  EXPECT_FALSE(Client->Connected());
+  EXPECT_EQ(Client->PendingNotifications(), 0u);
+  EXPECT_THROW(Client->WaitForNotification(100, Notification), TTimeoutError);
   // The session is forgotten: an explicit reconnect replays nothing.
   Client->Reconnect();
   EXPECT_FALSE(Client->WaitForNotification(100, Notification));
@@ -94,7 +97,7 @@ TEST_F(SessionTest, WithoutRestoringAReconnectReplaysNothingButIsStillAnnounced)
   Server.Drop();
   TNotification Notification;
   ASSERT_TRUE(Client->WaitForNotification(5000, Notification));
-  EXPECT_EQ(Notification.Name, u"quorvelreconnected");
+  EXPECT_EQ(Notification, (TNotification{.Name = {}, .Line = {}, .Reconnected = true}));
   Client->Reconnect();
   EXPECT_FALSE(Client->WaitForNotification(100, Notification));
   EXPECT_THAT(Server.Lines(), ElementsAreArray(kSession));
@@ -130,7 +133,120 @@ TEST_F(SessionTest, ACommandInFlightWhenThePeerClosesRaisesAndIsNotSentAgain) {
   EXPECT_THAT(Server.Lines(), ElementsAreArray(Lines));
   TNotification Notification;
   ASSERT_TRUE(Client->WaitForNotification(0, Notification));
-  EXPECT_EQ(Notification, (TNotification{u"quorvelreconnected", u"quorvelreconnected"}));
+  EXPECT_EQ(Notification, (TNotification{.Name = {}, .Line = {}, .Reconnected = true}));
+}
+
+// ---- A replay that finishes ----
+
+// A step of the replay refused for now: the step is sent again until it
+// succeeds, and the reconnect is announced once, after the last step.
+struct RefusedStepCase {
+  const char* Name;
+  std::size_t Step;   // which line of kSession is refused
+  std::string Reply;  // the refusal
+  int Times;          // how often in a row
+  friend void PrintTo(const RefusedStepCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class RefusedStepTest : public SessionTest, public ::testing::WithParamInterface<RefusedStepCase> {};
+
+TEST_P(RefusedStepTest, IsTriedAgainAndTheReconnectAnnouncedAfterTheLastStep) {
+  const RefusedStepCase& Case = GetParam();
+  StartSession();
+  Client->SetAutoReconnect(5, 10, 100);
+  std::vector<std::string> Lines = kSession;
+  for (std::size_t I = 0; I < kSession.size(); ++I) {
+    for (int Time = 0; I == Case.Step && Time < Case.Times; ++Time) {
+      Server.Expect(kSession[I], Case.Reply);
+      Lines.push_back(kSession[I]);
+    }
+    Server.Expect(kSession[I], kOk);
+    Lines.push_back(kSession[I]);
+  }
+  TEventDispatcher Events(*Client);
+  std::vector<TReconnectedEvent> Reconnected;
+  std::size_t LinesWhenAnnounced = 0;
+  Events.On<TReconnectedEvent>([&](const TReconnectedEvent& E) {
+    Reconnected.push_back(E);
+    LinesWhenAnnounced = Server.Lines().size();
+    Events.Stop();
+  });
+  Server.Drop();
+  Events.Run(std::chrono::seconds(10));
+  EXPECT_THAT(Reconnected, ElementsAre(TReconnectedEvent{}));
+  EXPECT_EQ(LinesWhenAnnounced, Lines.size());
+  EXPECT_THAT(Server.Lines(), ElementsAreArray(Lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedStepTest,
+    ::testing::Values(
+        RefusedStepCase{"FloodingWaitsAsTheServerSays", 0,
+                        "error id=524 msg=client\\sis\\sflooding extra_msg=please\\swait\\s1\\sseconds\n\r", 1},
+        RefusedStepCase{"ServerNotRunningYet", 1, "error id=1033 msg=server\\sis\\snot\\srunning\n\r", 3},
+        RefusedStepCase{"NicknameHeldByTheOldSessionsGhost", 2,
+                        "error id=513 msg=nickname\\sis\\salready\\sin\\suse\n\r", 3}),
+    [](const auto& Info) { return Info.param.Name; });
+
+// The ghost keeps the nickname beyond a minute: the bot takes it with a number
+// and says so.
+TEST_F(SessionTest, ANicknameHeldForAMinuteIsTakenWithANumber) {
+  StartSession();
+  Client->SetAutoReconnect(5, 10, 1000);
+  const std::string InUse = "error id=513 msg=nickname\\sis\\salready\\sin\\suse\n\r";
+  for (std::size_t I = 0; I < 2; ++I) Server.Expect(kSession[I], kOk);
+  Server.AnswerAlways(kSession[2], InUse);
+  Server.Expect("clientupdate client_nickname=Bot\\s11", InUse);
+  Server.Expect("clientupdate client_nickname=Bot\\s12", kOk);
+  for (std::size_t I = 3; I < kSession.size(); ++I) Server.Expect(kSession[I], kOk);
+  TEventDispatcher Events(*Client);
+  std::vector<TReconnectedEvent> Reconnected;
+  Events.On<TReconnectedEvent>([&](const TReconnectedEvent& E) {
+    Reconnected.push_back(E);
+    Events.Stop();
+  });
+  Server.Drop();
+  const auto Start = std::chrono::steady_clock::now();
+  Events.Run(std::chrono::seconds(90));
+  EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::seconds(60));
+  EXPECT_THAT(Reconnected, ElementsAre(TReconnectedEvent{.NicknameTaken = u"Bot 12"}));
+  // The nickname asked for on the next connection is still the one set.
+  for (std::size_t I = 0; I < kSession.size(); ++I) Server.Expect(kSession[I], kOk);
+  Client->Reconnect();
+}
+
+// ---- A back-off that holds ----
+
+// A server that takes each connection and drops it at once: the delay doubles
+// from try to try instead of starting over whenever TCP connects, and Run's
+// timeout bounds the schedule.
+TEST_F(SessionTest, AServerDroppingEachConnectionAtOnceMeetsAGrowingDelay) {
+  StartSession();
+  Client->SetAutoReconnect(50, std::chrono::milliseconds(50), std::chrono::seconds(30));
+  Server.DropNextConnections(1000);
+  const int Before = Server.Connections();
+  TEventDispatcher Events(*Client);
+  int Announced = 0;
+  Events.OnReconnected([&] { ++Announced; });
+  Server.Drop();
+  const auto Start = std::chrono::steady_clock::now();
+  Events.Run(std::chrono::milliseconds(1700));
+  const auto Took = std::chrono::steady_clock::now() - Start;
+  // Tries after 50, 100, 200, 400 and 800 ms: five in 1.7 s (every 0.05 s would be 34).
+  EXPECT_LE(Server.Connections() - Before, 5);
+  EXPECT_GE(Server.Connections() - Before, 4);
+  EXPECT_LT(Took, std::chrono::milliseconds(2500));
+  EXPECT_EQ(Announced, 0);
+
+  // The server takes connections again: the schedule goes on where it was.
+  Server.DropNextConnections(0);
+  for (const std::string& Line : kSession) Server.Expect(Line, kOk);
+  Events.On<TReconnectedEvent>([&](const TReconnectedEvent&) {
+    ++Announced;
+    Events.Stop();
+  });
+  Events.Run(std::chrono::seconds(10));
+  EXPECT_EQ(Announced, 1);
 }
 
 // ---- The keep-alive while waiting ----
