@@ -61,7 +61,11 @@ void TQuorvelTS3::CheckError(TError& Error) {
       }
     }
   }
-  throw TTS3Error(Error);
+  const std::u16string Extra = ReadString(u"extra_msg", Line);
+  if (Extra.empty()) throw TTS3Error(Error);
+  throw TTS3Error(Error, TTS3Error(Error).Message() +
+                             quorvel::platform::messages::Format(quorvel::messages::kErrorExtra,
+                                                                 {quorvel::codec::WithoutControls(Extra)}));
 }
 
 void TQuorvelTS3::CheckFtError(TFtInitError& Error) {

@@ -16,6 +16,7 @@
 #include "query/QuorvelTS3A.h"
 #include "query/ReplyReader.h"
 #include "query/TrafficLog.h"
+#include "webquery/Session.h"
 
 namespace quorvel {
 
@@ -49,7 +50,8 @@ struct TQuorvelTS3::TMachinery {
   std::u16string Spare;
   std::vector<std::u16string_view> Entries;  // what DataEntries gave last, storage kept
   std::unique_ptr<quorvel::TTrafficLog> Log;
-  std::u16string QueryHost;  // what QueryHost gives
+  std::u16string QueryHost;                          // what QueryHost gives
+  std::unique_ptr<quorvel::webquery::TSession> Web;  // over WebQuery: the key and the selected server
 
   quorvel::TSession Session;
   bool Replaying = false;         // the session is being replayed: nothing is remembered anew

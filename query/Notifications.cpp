@@ -7,6 +7,7 @@
 
 #include "query/Machinery.h"
 #include "query/QuorvelTS3A.h"
+#include "webquery/Messages.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void TQuorvelTS3::DropUnwantedReplies() {
 }
 
 bool TQuorvelTS3::WaitForNotification(std::int32_t Timeout, TNotification& Notification) {
+  if (FMachinery->Web) throw EInvalidCommand(std::u16string(quorvel::webquery::messages::kNoEventsOverHttp));
   const auto Start = Clock::now();
   const auto Deadline = Start + std::chrono::milliseconds(Timeout);
   for (;;) {

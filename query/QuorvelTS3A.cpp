@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
+#include "platform/HttpClient.h"
 #include "platform/LargeBuffers.h"
 #include "platform/LogFile.h"
 #include "platform/Messages.h"
@@ -18,6 +20,7 @@
 #include "query/Messages.h"
 #include "query/TextScan.h"
 #include "query/TrafficLog.h"
+#include "webquery/Translate.h"
 
 using quorvel::platform::ByteStream;
 using quorvel::platform::TTcpClient;
@@ -51,6 +54,17 @@ TQuorvelTS3::TQuorvelTS3(const quorvel::TSshOptions& Options, bool UseLog)
   FMachinery->QueryHost = Options.Host;
 }
 
+TQuorvelTS3::TQuorvelTS3(const quorvel::TWebQueryOptions& Options, bool UseLog)
+    : TQuorvelTS3(
+          [Endpoint = quorvel::platform::THttpEndpoint{Options.Host, Options.Port, Options.Https, Options.CaFile,
+                                                       Options.Fingerprint}]() -> std::unique_ptr<ByteStream> {
+            return quorvel::platform::THttpClient::Open(Endpoint);
+          },
+          UseLog) {
+  FMachinery->QueryHost = Options.Host;
+  FMachinery->Web = std::make_unique<quorvel::webquery::TSession>(Options.ApiKey);
+}
+
 TQuorvelTS3::TQuorvelTS3(quorvel::platform::ByteStreamOpener Open, bool UseLog)
     : FMachinery(std::make_unique<TMachinery>([this](const std::string& Raw) { return DecodeUtf8(Raw); })) {
   if (UseLog)
@@ -79,6 +93,8 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   // A line break would make a second command of the rest of the text.
   if (Command.find_first_of(u"\r\n") != std::u16string::npos)
     throw EInvalidCommand(std::u16string(quorvel::messages::kLineBreakInCommand));
+  if (FMachinery->Web)
+    if (std::optional<std::u16string> Refused = quorvel::webquery::Refusal(Command)) throw EInvalidCommand(*Refused);
   if (!FClient->Connected() && ReconnectsByItself()) {
     CloseConnection();
     ReconnectByItself();
@@ -99,15 +115,18 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   // The wait cursor goes up before the line leaves, so it shows for the whole wait.
   const bool ShowCursor = WaitForReply && FWaitCursor != 0;
   if (ShowCursor) quorvel::platform::Screen::SetCursor(FWaitCursor);
-  try {
+  const auto Exchange = [&] {
+    if (FMachinery->Web) return ExchangeOverHttp(Command, WaitForReply);
     WriteLine(Wire);
-    if (!WaitForReply && AppendLineEnd && !Command.empty()) ++FMachinery->RepliesToDrop;
+    if (WaitForReply) ReadResponse();
+  };
+  try {
+    Exchange();
+    if (!WaitForReply && AppendLineEnd && !Command.empty() && !FMachinery->Web) ++FMachinery->RepliesToDrop;
     if (WaitForReply) {
-      ReadResponse();
       if (int Seconds = FloodWaitSeconds()) {
         std::this_thread::sleep_for(std::chrono::seconds(Seconds));
-        WriteLine(Wire);
-        ReadResponse();
+        Exchange();
       }
     }
   } catch (...) {
