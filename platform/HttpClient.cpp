@@ -358,7 +358,7 @@ THttpReply THttpClient::Post(std::string_view Path, std::string_view Body, std::
 
   http::response_parser<http::string_body> Parser;
   Parser.header_limit(kLongestHeader);
-  Parser.body_limit(MaxBody > 0 ? MaxBody : std::numeric_limits<std::uint64_t>::max());
+  Parser.body_limit(boost::none);
   Parser.eager(true);
   std::string Pending;
   THttpReply Reply;
@@ -381,6 +381,12 @@ THttpReply THttpClient::Post(std::string_view Path, std::string_view Body, std::
       if (Error || Parser.is_done() || Used == 0 || Pending.empty()) break;
     }
     if (Error) break;
+    // The bound is checked here too: the parser does not hold every response to it.
+    if (MaxBody > 0 && Parser.is_header_done() &&
+        (Parser.content_length().value_or(0) > MaxBody || Parser.get().body().size() > MaxBody)) {
+      Error = http::error::body_limit;
+      break;
+    }
   }
   if (Error == http::error::body_limit) {
     I.Drop();
