@@ -45,6 +45,7 @@ struct TQuorvelTS3::TMachinery {
   quorvel::TFloodPacer Pacer;
   quorvel::platform::ByteStreamOpener OpenClient;  // opens a new FClient of the same kind to the same peer
   std::chrono::steady_clock::time_point LastSent = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point LastRelease;  // when an empty line last went out to release a held reply
   // Storage taken from the previous reply's longest line when the next reply is
   // decoded: a large reply after a large reply needs no fresh memory.
   std::u16string Spare;

@@ -67,6 +67,11 @@ inline constexpr TErrorIdText kErrorIdTexts[] = {
 // The error line's extra_msg, when it has one, as one more line.
 inline constexpr std::u16string_view kErrorExtra = u"\r\nZusatz: %s";
 
+// A create confirmed without the row that holds the new id; %s is the command word.
+inline constexpr std::u16string_view kCreatedWithoutId =
+    u"Der Server hat „%s“ bestätigt, aber keine Kennung des neuen Eintrags gesendet. "
+    u"Die Verbindung wurde getrennt; ob der Eintrag angelegt wurde, zeigt die passende Liste.";
+
 // CheckError without a reply to check.
 inline constexpr std::u16string_view kNoReply = u"Es liegt keine Antwort vor, deren Fehlerzeile geprüft werden könnte.";
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/HttpClient.h"
 #include "platform/LargeBuffers.h"
@@ -227,24 +228,79 @@ void TQuorvelTS3::ReadResponse() {
 }
 
 void TQuorvelTS3::ReceiveBeforeDeadline(int ReadTimeout) {
-  if (FReplyDeadline <= 0) return ReceivePiece();
-  const Clock::time_point Deadline = FMachinery->LastSent + std::chrono::milliseconds(FReplyDeadline);
+  // A byte must come within the read timeout, the whole reply within the
+  // deadline. After kReleaseAfter of silence an empty line goes out, at most once
+  // per kReleaseAfter: a TeamSpeak 6 server holds a reply's error line back now
+  // and then until the client writes again (TeamSpeak 3 ignores the line).
+  constexpr auto kReleaseAfter = std::chrono::seconds(2);
+  const Clock::time_point Start = Clock::now();
+  const Clock::time_point ByteDue = ReadTimeout > 0 ? Start + std::chrono::milliseconds(ReadTimeout)
+                                                    : Clock::time_point::max();
+  const Clock::time_point Deadline = FReplyDeadline > 0
+                                         ? FMachinery->LastSent + std::chrono::milliseconds(FReplyDeadline)
+                                         : Clock::time_point::max();
   const auto TooSlow = [&] {
     return TTimeoutError(
         msg::Format(quorvel::messages::kReplyTooSlow, {FLastCommand, quorvel::codec::Decimal(FReplyDeadline)}));
   };
-  const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - Clock::now()).count();
-  if (Left <= 0) throw TooSlow();
-  // A byte must come within the read timeout, the whole reply within the deadline.
-  const bool Shorter = ReadTimeout <= 0 || Left < ReadTimeout;
-  FClient->SetReadTimeout(Shorter ? static_cast<int>(Left) : ReadTimeout);
-  try {
-    ReceivePiece();
-  } catch (const EReadTimeout&) {
-    // The wait was cut to the deadline: it is the deadline that has passed.
-    if (Shorter) throw TooSlow();
-    throw;
+  for (;;) {
+    const Clock::time_point ReleaseDue = std::max(Start, FMachinery->LastRelease) + kReleaseAfter;
+    const Clock::time_point Until = std::min({ByteDue, Deadline, ReleaseDue});
+    const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Until - Clock::now()).count();
+    if (Left <= 0 && Until == Deadline) throw TooSlow();
+    FClient->SetReadTimeout(static_cast<int>(std::max<std::int64_t>(Left, 1)));
+    try {
+      return ReceivePiece();
+    } catch (const EReadTimeout&) {
+      // The wait ended at the earliest bound: that one has passed.
+      if (Until == Deadline) throw TooSlow();
+      if (Until == ByteDue) throw;
+    }
+    FMachinery->LastRelease = Clock::now();
+    if (FMachinery->Log) FMachinery->Log->Sent(quorvel::codec::kLineEnd);
+    FClient->Write(quorvel::codec::kLineEnd);
   }
+}
+
+void TQuorvelTS3::ExecuteCreate(const std::u16string& Line) {
+  Execute(Line);
+  if (FLines.size() > 1) return;
+  // TeamSpeak 6 sometimes sends a create's row after its error line: a line that
+  // comes within a second belongs to this reply.
+  constexpr auto kRowWait = std::chrono::seconds(1);
+  std::string Row;
+  if (!FMachinery->Web) {
+    const int Timeout = FClient->ReadTimeout();
+    const Clock::time_point Until = Clock::now() + kRowWait;
+    try {
+      while (!FMachinery->Reader.TakeLines(Row)) {
+        const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Until - Clock::now()).count();
+        if (Left <= 0) break;
+        FClient->SetReadTimeout(static_cast<int>(Left));
+        try {
+          ReceivePiece();
+        } catch (const EReadTimeout&) {
+          break;
+        }
+      }
+    } catch (...) {
+      FClient->SetReadTimeout(Timeout);
+      CloseConnection();
+      throw TTimeoutError();
+    }
+    FClient->SetReadTimeout(Timeout);
+  }
+  if (Row.empty()) {
+    // Over a line connection the row may still come, and would be read as part
+    // of the next reply.
+    if (!FMachinery->Web) CloseConnection();
+    throw TTimeoutError(msg::Format(quorvel::messages::kCreatedWithoutId, {FLastCommand}));
+  }
+  if (FMachinery->Log) FMachinery->Log->Flush();
+  std::vector<std::u16string> RowLines;
+  quorvel::codec::ReplyLines(DecodeUtf8(Row), RowLines);
+  FLines.insert(FLines.begin(), std::make_move_iterator(RowLines.begin()), std::make_move_iterator(RowLines.end()));
+  FBuffer.insert(0, Row);
 }
 
 void TQuorvelTS3::RecycleLines() {

@@ -963,6 +963,10 @@ class QUORVEL_API TQuorvelTS3 {
 
   // Sends Line, waits for the reply and checks its error line.
   void Execute(const std::u16string& Line);
+  // Execute for a command that creates something and answers with its id: a
+  // row that comes up to a second after the error line belongs to the reply.
+  // Throws TTimeoutError, the connection closed, when no row comes.
+  void ExecuteCreate(const std::u16string& Line);
   // The entries of the last reply's data line, as views into that line: valid
   // until the next command is sent (or DataEntries is called again).
   const std::vector<std::u16string_view>& DataEntries();

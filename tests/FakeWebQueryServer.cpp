@@ -84,6 +84,11 @@ void FakeWebQueryServer::Answer(TWebAnswer Next) {
   script_.push_back(std::move(Next));
 }
 
+void FakeWebQueryServer::AnswerAlways(TWebAnswer Standing) {
+  std::lock_guard Lock(mutex_);
+  standing_ = std::move(Standing);
+}
+
 std::vector<TWebRequest> FakeWebQueryServer::Requests() const {
   std::lock_guard Lock(mutex_);
   return requests_;
@@ -97,7 +102,7 @@ int FakeWebQueryServer::Connections() const {
 TWebAnswer FakeWebQueryServer::Next(TWebRequest Seen) {
   std::lock_guard Lock(mutex_);
   requests_.push_back(std::move(Seen));
-  if (script_.empty()) return TWebAnswer{};
+  if (script_.empty()) return standing_;
   TWebAnswer Answer = std::move(script_.front());
   script_.pop_front();
   return Answer;

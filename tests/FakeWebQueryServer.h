@@ -64,6 +64,8 @@ class FakeWebQueryServer {
 
   std::uint16_t Port() const { return port_; }
   void Answer(TWebAnswer Next);
+  // The answer once the script is used up, instead of an empty "ok".
+  void AnswerAlways(TWebAnswer Standing);
   // A WebQuery reply: {"body":[Rows],"status":{"code":Code,"message":Message}}
   // (no body when Rows is empty).
   static std::string Json(const std::string& Rows, int Code = 0, const std::string& Message = "ok");
@@ -84,6 +86,7 @@ class FakeWebQueryServer {
   std::uint16_t port_ = 0;
   mutable std::mutex mutex_;
   std::deque<TWebAnswer> script_;
+  TWebAnswer standing_;
   std::vector<TWebRequest> requests_;
   std::vector<std::shared_ptr<TConnection>> held_;  // connections left unanswered, kept open
   int connections_ = 0;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -410,6 +412,51 @@ TEST(HttpsTest, ABuildWithoutTlsRefusesHttps) {
   O.Https = true;
   EXPECT_THAT([&] { TQuorvelTS3(O, false); }, ThrowsMessage<EConnectError>(HasSubstr("ohne HTTPS")));
 }
+#endif
+
+#ifdef QUORVEL_WEBQUERY_EXAMPLE
+// ---- The example program ----
+
+// Runs the example with the key in its environment; gives what it printed.
+std::string RunExample(const std::string& Arguments, int& Status) {
+  setenv("QUORVEL_API_KEY", "example-key", 1);
+  FILE* Program = popen((std::string(QUORVEL_WEBQUERY_EXAMPLE) + " " + Arguments).c_str(), "r");
+  std::string Output;
+  if (Program == nullptr) return Output;
+  char Buffer[256];
+  while (std::size_t Got = std::fread(Buffer, 1, sizeof Buffer, Program)) Output.append(Buffer, Got);
+  Status = pclose(Program);
+  unsetenv("QUORVEL_API_KEY");
+  return Output;
+}
+
+const std::string kTwoClients = FakeWebQueryServer::Json(
+    R"({"clid":"1","cid":"1","client_database_id":"2","client_nickname":"Jürgen","client_type":"0"},)"
+    R"({"clid":2,"cid":1,"client_database_id":3,"client_nickname":"Noah K.","client_type":0})");
+
+TEST(WebQueryExampleTest, ListsTheClientsOverHttp) {
+  FakeWebQueryServer Server;
+  Server.Answer({.Body = kTwoClients});
+  int Status = -1;
+  EXPECT_EQ(RunExample("127.0.0.1 " + std::to_string(Server.Port()) + " 4", Status), "J\xC3\xBCrgen\nNoah K.\n");
+  EXPECT_EQ(Status, 0);
+  const auto Seen = Server.Requests();
+  ASSERT_EQ(Seen.size(), 1u);
+  EXPECT_EQ(Seen[0].Target, "/4/clientlist");
+  EXPECT_EQ(Seen[0].ApiKey, "example-key");
+}
+
+#if QUORVEL_HTTPS
+TEST(WebQueryExampleTest, ListsTheClientsOverHttpsWithAPinnedCertificate) {
+  const TTestCertificate Certificate = TTestCertificate::Make();
+  FakeWebQueryServer Server(&Certificate);
+  Server.Answer({.Body = kTwoClients});
+  int Status = -1;
+  EXPECT_EQ(RunExample("127.0.0.1 " + std::to_string(Server.Port()) + " 1 " + Certificate.Sha256Hex, Status),
+            "J\xC3\xBCrgen\nNoah K.\n");
+  EXPECT_EQ(Status, 0);
+}
+#endif
 #endif
 
 class WebQueryTrafficLogTest : public ::testing::Test {
