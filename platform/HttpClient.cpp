@@ -130,6 +130,7 @@ struct THttpClient::TImpl {
   std::string Offered;  // the digest of the certificate the server showed
 #endif
   bool Closed = false;                                 // Close was called
+  bool Used = false;                                   // the connection has carried a request
   Clock::time_point Until = Clock::time_point::max();  // the end of the exchange under way
 
   bool Open() const {
@@ -219,6 +220,7 @@ std::unique_ptr<THttpClient> THttpClient::Open(const THttpEndpoint& Endpoint) {
 void THttpClient::Connect() {
   TImpl& I = *impl_;
   I.Drop();
+  I.Used = false;
   const std::u16string& Host = I.Endpoint.Host;
   const std::string Name = BareHost(Host);
   tcp::resolver Resolver(I.Io);
@@ -310,6 +312,9 @@ void THttpClient::Connect() {
 
 void THttpClient::EnsureFresh() {
   TImpl& I = *impl_;
+  // A connection that has carried no request is fresh (and over TLS may hold
+  // the server's session tickets, read with the first reply).
+  if (I.Open() && !I.Used && I.Endpoint.Https) return;
   if (I.Open()) {
     // An idle connection has nothing to read: a readable one was closed by the
     // server (or holds what it said on closing), so the request goes on a new one.
@@ -335,6 +340,7 @@ THttpReply THttpClient::Post(std::string_view Path, std::string_view Body, std::
   } EndExchange{I};
   EnsureFresh();
   DropInput();
+  I.Used = true;
 
   http::request<http::string_body> Request{http::verb::post, boost::beast::string_view(Path.data(), Path.size()), 11};
   std::string HostField = Utf8FromUtf16(I.Endpoint.Host);

@@ -365,10 +365,14 @@ TEST_F(HttpsTest, APinnedCertificateIsTakenInAnyOfItsSpellings) {
     TQuorvelTS3 Client(Secure(Pin), false);
     TWhoAmIResponse Me;
     Client.WhoAmI(Me);
+    Client.WhoAmI(Me);
   }
   const auto Seen = Server.Requests();
-  ASSERT_EQ(Seen.size(), 3u);
-  EXPECT_EQ(Seen[2].ApiKey, "t0p-s3cret");
+  ASSERT_EQ(Seen.size(), 6u);
+  EXPECT_EQ(Seen[5].ApiKey, "t0p-s3cret");
+  // Each client kept its one connection.
+  EXPECT_EQ(Seen[5].Connection, 3);
+  EXPECT_EQ(Server.Connections(), 3);
 }
 
 TEST_F(HttpsTest, AWrongPinRefusesBeforeTheKeyIsSent) {
