@@ -5,10 +5,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/none.hpp>
 
-#include <algorithm>
 #include <chrono>
-#include <limits>
 #include <optional>
 #include <sstream>
 #include <utility>
