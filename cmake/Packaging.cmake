@@ -16,6 +16,10 @@ if(QUORVEL_SSH)
   string(APPEND QUORVEL_CONFIG_DEPENDENCIES "find_dependency(libssh)\n")
   set(QUORVEL_PC_REQUIRES "libssh")
 endif()
+if(QUORVEL_HTTPS)
+  string(APPEND QUORVEL_CONFIG_DEPENDENCIES "find_dependency(OpenSSL)\n")
+  string(STRIP "${QUORVEL_PC_REQUIRES} libssl libcrypto" QUORVEL_PC_REQUIRES)
+endif()
 
 install(EXPORT quorvelTargets NAMESPACE quorvel:: DESTINATION ${QUORVEL_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(cmake/quorvelConfig.cmake.in ${PROJECT_BINARY_DIR}/quorvelConfig.cmake

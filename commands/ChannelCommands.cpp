@@ -126,7 +126,7 @@ void TQuorvelTS3::ChannelCreateProperty(const std::u16string& Name, const std::u
 
 void TQuorvelTS3::ChannelCreateProperties(const std::u16string& Name, const std::vector<std::u16string>& Keys,
                                           const std::vector<std::u16string>& Values, std::int64_t& Cid) {
-  Execute(quorvel::TCommandLine(*this, u"channelcreate").Param(u"channel_name", Name).Pairs(Keys, Values));
+  ExecuteCreate(quorvel::TCommandLine(*this, u"channelcreate").Param(u"channel_name", Name).Pairs(Keys, Values));
   Cid = ReadDataInt64(u"cid");
 }
 

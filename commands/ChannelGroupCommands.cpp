@@ -28,7 +28,7 @@ void TQuorvelTS3::ChannelGroupList(TChannelGroupListResponse& Response) {
 }
 
 void TQuorvelTS3::ChannelGroupAdd(const std::u16string& Name, std::uint8_t GroupType, std::int64_t& CGID) {
-  Execute(quorvel::groups::AddLine(*this, kChannelGroups, Name, GroupType));
+  ExecuteCreate(quorvel::groups::AddLine(*this, kChannelGroups, Name, GroupType));
   CGID = ReadDataInt64(kChannelGroups.Id);
 }
 

@@ -65,12 +65,12 @@ void TQuorvelTS3::PrivilegeKeyAdd(bool TokenType, std::int64_t TokenId1, std::in
                                   const std::u16string& Description, const std::u16string& CustomSet,
                                   TPrivilegeKeyAddResponse& Response) {
   // A server group key has no channel: its second id always goes as 0.
-  Execute(TCommandLine(*this, u"privilegekeyadd")
-              .Param(u"tokentype", TokenType)
-              .Param(u"tokenid1", TokenId1)
-              .Param(u"tokenid2", TokenType ? TokenId2 : std::int64_t{0})
-              .ParamIf(!Description.empty(), u"tokendescription", Description)
-              .ParamIf(!CustomSet.empty(), u"tokencustomset", CustomSet));
+  ExecuteCreate(TCommandLine(*this, u"privilegekeyadd")
+                    .Param(u"tokentype", TokenType)
+                    .Param(u"tokenid1", TokenId1)
+                    .Param(u"tokenid2", TokenType ? TokenId2 : std::int64_t{0})
+                    .ParamIf(!Description.empty(), u"tokendescription", Description)
+                    .ParamIf(!CustomSet.empty(), u"tokencustomset", CustomSet));
   quorvel::ReadFields(*this, Response, kPrivilegeKeyAddFields);
 }
 
@@ -132,7 +132,8 @@ void TQuorvelTS3::ComplainDel(std::int64_t TargetClientDBID, std::int64_t FromCl
 
 void TQuorvelTS3::BanClient(std::int64_t Clid, std::int64_t Time, const std::u16string& BanReason,
                             TBanClientResponse& Response) {
-  Execute(TCommandLine(*this, u"banclient").Param(u"clid", Clid).Param(u"time", Time).Param(u"banreason", BanReason));
+  ExecuteCreate(
+      TCommandLine(*this, u"banclient").Param(u"clid", Clid).Param(u"time", Time).Param(u"banreason", BanReason));
   // The server answers with one line per rule it made (by address and by
   // identity). The first two lines of the reply are read as they stand, greeting
   // lines included; a line the reply does not have reads as a missing key.
@@ -150,12 +151,12 @@ void TQuorvelTS3::BanList(TBanListResponse& Response) {
 
 void TQuorvelTS3::BanAdd(const std::u16string& Ip, const std::u16string& Name, const std::u16string& Uid,
                          std::int64_t Time, const std::u16string& BanReason, std::int64_t& BanID) {
-  Execute(TCommandLine(*this, u"banadd")
-              .ParamIf(!Ip.empty(), u"ip", Ip)
-              .ParamIf(!Name.empty(), u"name", Name)
-              .ParamIf(!Uid.empty(), u"uid", Uid)
-              .Param(u"time", Time)
-              .Param(u"banreason", BanReason));
+  ExecuteCreate(TCommandLine(*this, u"banadd")
+                    .ParamIf(!Ip.empty(), u"ip", Ip)
+                    .ParamIf(!Name.empty(), u"name", Name)
+                    .ParamIf(!Uid.empty(), u"uid", Uid)
+                    .Param(u"time", Time)
+                    .Param(u"banreason", BanReason));
   BanID = ReadDataInt64(u"banid");
 }
 

@@ -35,7 +35,7 @@ void TQuorvelTS3::ServerGroupList(TServerGroupListResponse& Response) {
 }
 
 void TQuorvelTS3::ServerGroupAdd(const std::u16string& Name, std::uint8_t GroupType, std::int64_t& SGID) {
-  Execute(quorvel::groups::AddLine(*this, kServerGroups, Name, GroupType));
+  ExecuteCreate(quorvel::groups::AddLine(*this, kServerGroups, Name, GroupType));
   SGID = ReadDataInt64(kServerGroups.Id);
 }
 

@@ -105,7 +105,7 @@ void TQuorvelTS3::ServerDelete(std::int32_t Sid) {
 
 void TQuorvelTS3::ServerCreate(const std::vector<std::u16string>& Keys, const std::vector<std::u16string>& Values,
                                TServerCreateResponse& Response) {
-  Execute(quorvel::TCommandLine(*this, u"servercreate").Pairs(Keys, Values));
+  ExecuteCreate(quorvel::TCommandLine(*this, u"servercreate").Pairs(Keys, Values));
   quorvel::ReadFields(*this, Response, kServerCreateFields);
 }
 

@@ -42,6 +42,23 @@ inline constexpr std::u16string_view kSshAuthFailed =
     u"Die Anmeldung als %s bei %s:%s über SSH wurde abgelehnt: Loginname oder Passwort ist falsch.";
 inline constexpr std::u16string_view kSshAuthError = u"Die Anmeldung als %s bei %s:%s über SSH ist fehlgeschlagen: %s";
 inline constexpr std::u16string_view kSshNoQuery = u"Der Server %s:%s bietet über SSH keine Query-Sitzung an: %s";
+// HTTPS for WebQuery; %s:%s is the server's host and port.
+inline constexpr std::u16string_view kHttpsNotBuilt =
+    u"Dieses Programm wurde ohne HTTPS erstellt; die Verbindung zu %s:%s über HTTPS ist nicht möglich "
+    u"(HTTP oder SSH gehen).";
+inline constexpr std::u16string_view kTlsFailed = u"Der TLS-Verbindungsaufbau mit %s:%s ist fehlgeschlagen: %s";
+// The last %s is the certificate's SHA-256 fingerprint.
+inline constexpr std::u16string_view kCertificateRefused =
+    u"Das Zertifikat von %s:%s wurde nicht anerkannt (%s); es wurde nichts gesendet. Sein SHA-256-Fingerabdruck "
+    u"ist %s. Wer ihn auf dem Server mit „openssl x509 -noout -fingerprint -sha256 -in <Zertifikat>“ bestätigt "
+    u"hat, kann ihn als Fingerprint festlegen, oder die ausstellende Stelle als CaFile angeben.";
+inline constexpr std::u16string_view kCertificatePinMismatch =
+    u"Das Zertifikat von %s:%s hat den SHA-256-Fingerabdruck %s, festgelegt ist %s; es wurde nichts gesendet. "
+    u"Den Fingerabdruck zeigt auf dem Server „openssl x509 -noout -fingerprint -sha256 -in <Zertifikat>“.";
+inline constexpr std::u16string_view kBadCertificatePin =
+    u"Der Fingerabdruck „%s“ ist weder SHA-256 als Hex-Text noch „SHA256:“ mit Base64.";
+inline constexpr std::u16string_view kCaFileUnusable = u"Die Zertifikatsdatei %s konnte nicht gelesen werden: %s";
+inline constexpr std::u16string_view kNotHttp = u"Die Antwort von %s:%s ist kein HTTP: %s";
 inline constexpr std::u16string_view kLogFileCreate = u"Die Protokolldatei %s konnte nicht angelegt werden: %s";
 inline constexpr std::u16string_view kLogFileInUse = u"Die Protokolldatei %s wird bereits verwendet.";
 inline constexpr std::u16string_view kLogFileLink =

@@ -43,6 +43,8 @@ void TQuorvelTS3::CheckError(TError& Error) {
                                                                {FLastCommand, quorvel::codec::WithoutControls(Line)}));
   }
   if (Error.id <= 0 || (Error.id == kEmptyResult && FIgnoreEmptyResult)) return;
+  // Read now: "permget" below replaces the reply that Line lies in.
+  const std::u16string Extra = ReadString(u"extra_msg", Line);
 
   if (FResolvePermNames && Error.failed_permid > 0) {
     std::u16string Number = u"#";
@@ -61,7 +63,10 @@ void TQuorvelTS3::CheckError(TError& Error) {
       }
     }
   }
-  throw TTS3Error(Error);
+  if (Extra.empty()) throw TTS3Error(Error);
+  throw TTS3Error(Error, TTS3Error(Error).Message() +
+                             quorvel::platform::messages::Format(quorvel::messages::kErrorExtra,
+                                                                 {quorvel::codec::WithoutControls(Extra)}));
 }
 
 void TQuorvelTS3::CheckFtError(TFtInitError& Error) {

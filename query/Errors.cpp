@@ -13,11 +13,15 @@ using quorvel::codec::Decimal;
 // to a user, and an escape sequence in it would steer the terminal.
 std::u16string ErrorMessage(const TError& E) {
   using quorvel::codec::WithoutControls;
-  if (E.failed_permid < 0)
-    return msg::Format(quorvel::messages::kQueryFailed,
-                       {WithoutControls(E.command), WithoutControls(E.msg), Decimal(E.id)});
-  return msg::Format(quorvel::messages::kPermissionMissing, {WithoutControls(E.command), WithoutControls(E.msg),
-                                                             Decimal(E.id), WithoutControls(E.missing_permission)});
+  std::u16string Text = E.failed_permid < 0
+                            ? msg::Format(quorvel::messages::kQueryFailed,
+                                          {WithoutControls(E.command), WithoutControls(E.msg), Decimal(E.id)})
+                            : msg::Format(quorvel::messages::kPermissionMissing,
+                                          {WithoutControls(E.command), WithoutControls(E.msg), Decimal(E.id),
+                                           WithoutControls(E.missing_permission)});
+  for (const quorvel::messages::TErrorIdText& Known : quorvel::messages::kErrorIdTexts)
+    if (Known.Id == E.id) Text += msg::Format(quorvel::messages::kErrorMeaning, {Known.Text});
+  return Text;
 }
 
 }  // namespace

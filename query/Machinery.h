@@ -17,6 +17,7 @@
 #include "query/ReplyReader.h"
 #include "query/Session.h"
 #include "query/TrafficLog.h"
+#include "webquery/Session.h"
 
 QUORVEL_NAMES_BEGIN
 
@@ -27,12 +28,14 @@ struct TQuorvelTS3::TMachinery {
   quorvel::TFloodPacer Pacer;
   quorvel::platform::ByteStreamOpener OpenClient;  // opens a new FClient of the same kind to the same peer
   std::chrono::steady_clock::time_point LastSent = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point LastRelease;  // when an empty line last went out to release a held reply
   // Storage taken from the previous reply's longest line when the next reply is
   // decoded: a large reply after a large reply needs no fresh memory.
   std::u16string Spare;
   std::vector<std::u16string_view> Entries;  // what DataEntries gave last, storage kept
   std::unique_ptr<quorvel::TTrafficLog> Log;
-  std::u16string QueryHost;  // what QueryHost gives
+  std::u16string QueryHost;                          // what QueryHost gives
+  std::unique_ptr<quorvel::webquery::TSession> Web;  // over WebQuery: the key and the selected server
 
   quorvel::TSession Session;
   bool Replaying = false;         // the session is being replayed: nothing is recorded anew

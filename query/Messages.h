@@ -54,6 +54,27 @@ inline constexpr std::u16string_view kReplyTooSlow =
 inline constexpr std::u16string_view kUnreadableErrorLine =
     u"Die Fehlerzeile der Antwort auf „%s“ konnte nicht gelesen werden: %s";
 
+// What an error id means, where the server's own text says little; it follows
+// the message above as one more line.
+inline constexpr std::u16string_view kErrorMeaning = u"\r\nBedeutung: %s";
+struct TErrorIdText {
+  long long Id;
+  std::u16string_view Text;
+};
+inline constexpr TErrorIdText kErrorIdTexts[] = {
+    {2816, u"Die Höchstzahl virtueller Server ist erreicht (ohne Lizenz: einer)."},
+    {5120, u"Der Befehl liegt außerhalb des Bereichs des API-Schlüssels oder ist Gästen nicht erlaubt."},
+    {5122, u"Der API-Schlüssel ist ungültig oder abgelaufen."},
+    {5124, u"Es wurde kein API-Schlüssel mitgesendet."},
+};
+// The error line's extra_msg, when it has one, as one more line.
+inline constexpr std::u16string_view kErrorExtra = u"\r\nZusatz: %s";
+
+// A create confirmed without the row that holds the new id; %s is the command word.
+inline constexpr std::u16string_view kCreatedWithoutId =
+    u"Der Server hat „%s“ bestätigt, aber keine Kennung des neuen Eintrags gesendet. "
+    u"Die Verbindung wurde getrennt; ob der Eintrag angelegt wurde, zeigt die passende Liste.";
+
 // CheckError without a reply to check.
 inline constexpr std::u16string_view kNoReply = u"Es liegt keine Antwort vor, deren Fehlerzeile geprüft werden könnte.";
 

@@ -6,6 +6,7 @@
 
 #include "query/Machinery.h"
 #include "query/QuorvelTS3A.h"
+#include "webquery/Messages.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void TQuorvelTS3::DropUnwantedReplies() {
 }
 
 bool TQuorvelTS3::WaitForNotification(std::int32_t Timeout, TNotification& Notification) {
+  if (FMachinery->Web) throw EInvalidCommand(std::u16string(quorvel::webquery::messages::kNoEventsOverHttp));
   const auto Deadline = Timeout > 0 ? Clock::now() + std::chrono::milliseconds(Timeout) : Clock::time_point::max();
   for (;;) {
     if (std::u16string Line; FMachinery->Reader.NextNotification(Line, Notification.Reconnected)) {

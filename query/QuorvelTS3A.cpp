@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <optional>
 #include <thread>
+#include <vector>
 
+#include "platform/HttpClient.h"
 #include "platform/LargeBuffers.h"
 #include "platform/LogFile.h"
 #include "platform/Messages.h"
@@ -20,6 +23,7 @@
 #include "query/Messages.h"
 #include "query/TextScan.h"
 #include "query/TrafficLog.h"
+#include "webquery/Translate.h"
 
 using quorvel::platform::ByteStream;
 using quorvel::platform::TTcpClient;
@@ -53,6 +57,17 @@ TQuorvelTS3::TQuorvelTS3(const quorvel::TSshOptions& Options, bool UseLog)
   FMachinery->QueryHost = Options.Host;
 }
 
+TQuorvelTS3::TQuorvelTS3(const quorvel::TWebQueryOptions& Options, bool UseLog)
+    : TQuorvelTS3(
+          [Endpoint = quorvel::platform::THttpEndpoint{Options.Host, Options.Port, Options.Https, Options.CaFile,
+                                                       Options.Fingerprint}]() -> std::unique_ptr<ByteStream> {
+            return quorvel::platform::THttpClient::Open(Endpoint);
+          },
+          UseLog) {
+  FMachinery->QueryHost = Options.Host;
+  FMachinery->Web = std::make_unique<quorvel::webquery::TSession>(Options.ApiKey);
+}
+
 TQuorvelTS3::TQuorvelTS3(quorvel::platform::ByteStreamOpener Open, bool UseLog)
     : FMachinery(std::make_unique<TMachinery>([this](const std::string& Raw) { return DecodeUtf8(Raw); })) {
   if (UseLog)
@@ -82,6 +97,8 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   // A line break would make a second command of the rest of the text.
   if (Command.find_first_of(u"\r\n") != std::u16string::npos)
     throw EInvalidCommand(std::u16string(quorvel::messages::kLineBreakInCommand));
+  if (FMachinery->Web)
+    if (std::optional<std::u16string> Refused = quorvel::webquery::Refusal(Command)) throw EInvalidCommand(*Refused);
   if (ReconnectsByItself() && (FMachinery->Reconnecting || !FClient->Connected()))
     ReconnectByItself(Clock::time_point::max());
   if (!FClient->Connected()) {
@@ -101,15 +118,18 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   // The wait cursor goes up before the line leaves, so it shows for the whole wait.
   const bool ShowCursor = WaitForReply && FWaitCursor != 0;
   if (ShowCursor) quorvel::platform::Screen::SetCursor(FWaitCursor);
-  try {
+  const auto Exchange = [&] {
+    if (FMachinery->Web) return ExchangeOverHttp(Command, WaitForReply);
     WriteLine(Wire);
-    if (!WaitForReply && AppendLineEnd && !Command.empty()) ++FMachinery->RepliesToDrop;
+    if (WaitForReply) ReadResponse();
+  };
+  try {
+    Exchange();
+    if (!WaitForReply && AppendLineEnd && !Command.empty() && !FMachinery->Web) ++FMachinery->RepliesToDrop;
     if (WaitForReply) {
-      ReadResponse();
-      if (int Seconds = FMachinery->Pacer.On() ? FloodWaitSeconds() : 0) {
+      if (int Seconds = FloodWaitSeconds()) {
         std::this_thread::sleep_for(std::chrono::seconds(Seconds));
-        WriteLine(Wire);
-        ReadResponse();
+        Exchange();
       }
     }
   } catch (...) {
@@ -133,7 +153,7 @@ void TQuorvelTS3::WriteLine(const std::string& Wire) {
 int TQuorvelTS3::FloodWaitSeconds() {
   constexpr std::int64_t kFlooding = 524;
   constexpr std::uint64_t kLongestWait = 60;  // a peer cannot hold the client for longer
-  if (FLines.empty() || !FLines.back().starts_with(u"error ")) return 0;
+  if (!FMachinery->Pacer.On() || FLines.empty() || !FLines.back().starts_with(u"error ")) return 0;
   const std::u16string& ErrorLine = FLines.back();
   if (ReadInt64(u"id", ErrorLine) != kFlooding) return 0;
   // "please wait 2 seconds": the first number in the text.
@@ -257,24 +277,79 @@ void TQuorvelTS3::ReadResponse() {
 }
 
 void TQuorvelTS3::ReceiveBeforeDeadline(int ReadTimeout) {
-  if (FReplyDeadline <= 0) return ReceivePiece();
-  const Clock::time_point Deadline = FMachinery->LastSent + std::chrono::milliseconds(FReplyDeadline);
+  // A byte must come within the read timeout, the whole reply within the
+  // deadline. After kReleaseAfter of silence an empty line goes out, at most once
+  // per kReleaseAfter: a TeamSpeak 6 server holds a reply's error line back now
+  // and then until the client writes again (TeamSpeak 3 ignores the line).
+  constexpr auto kReleaseAfter = std::chrono::seconds(2);
+  const Clock::time_point Start = Clock::now();
+  const Clock::time_point ByteDue = ReadTimeout > 0 ? Start + std::chrono::milliseconds(ReadTimeout)
+                                                    : Clock::time_point::max();
+  const Clock::time_point Deadline = FReplyDeadline > 0
+                                         ? FMachinery->LastSent + std::chrono::milliseconds(FReplyDeadline)
+                                         : Clock::time_point::max();
   const auto TooSlow = [&] {
     return TTimeoutError(
         msg::Format(quorvel::messages::kReplyTooSlow, {FLastCommand, quorvel::codec::Decimal(FReplyDeadline)}));
   };
-  const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - Clock::now()).count();
-  if (Left <= 0) throw TooSlow();
-  // A byte must come within the read timeout, the whole reply within the deadline.
-  const bool Shorter = ReadTimeout <= 0 || Left < ReadTimeout;
-  FClient->SetReadTimeout(Shorter ? static_cast<int>(Left) : ReadTimeout);
-  try {
-    ReceivePiece();
-  } catch (const EReadTimeout&) {
-    // The wait was cut to the deadline: it is the deadline that has passed.
-    if (Shorter) throw TooSlow();
-    throw;
+  for (;;) {
+    const Clock::time_point ReleaseDue = std::max(Start, FMachinery->LastRelease) + kReleaseAfter;
+    const Clock::time_point Until = std::min({ByteDue, Deadline, ReleaseDue});
+    const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Until - Clock::now()).count();
+    if (Left <= 0 && Until == Deadline) throw TooSlow();
+    FClient->SetReadTimeout(static_cast<int>(std::max<std::int64_t>(Left, 1)));
+    try {
+      return ReceivePiece();
+    } catch (const EReadTimeout&) {
+      // The wait ended at the earliest bound: that one has passed.
+      if (Until == Deadline) throw TooSlow();
+      if (Until == ByteDue) throw;
+    }
+    FMachinery->LastRelease = Clock::now();
+    if (FMachinery->Log) FMachinery->Log->Sent(quorvel::codec::kLineEnd);
+    FClient->Write(quorvel::codec::kLineEnd);
   }
+}
+
+void TQuorvelTS3::ExecuteCreate(const std::u16string& Line) {
+  Execute(Line);
+  if (FLines.size() > 1) return;
+  // TeamSpeak 6 sometimes sends a create's row after its error line: a line that
+  // comes within a second belongs to this reply.
+  constexpr auto kRowWait = std::chrono::seconds(1);
+  std::string Row;
+  if (!FMachinery->Web) {
+    const int Timeout = FClient->ReadTimeout();
+    const Clock::time_point Until = Clock::now() + kRowWait;
+    try {
+      while (!FMachinery->Reader.TakeLines(Row)) {
+        const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Until - Clock::now()).count();
+        if (Left <= 0) break;
+        FClient->SetReadTimeout(static_cast<int>(Left));
+        try {
+          ReceivePiece();
+        } catch (const EReadTimeout&) {
+          break;
+        }
+      }
+    } catch (...) {
+      FClient->SetReadTimeout(Timeout);
+      CloseConnection();
+      throw TTimeoutError();
+    }
+    FClient->SetReadTimeout(Timeout);
+  }
+  if (Row.empty()) {
+    // Over a line connection the row may still come, and would be read as part
+    // of the next reply.
+    if (!FMachinery->Web) CloseConnection();
+    throw TTimeoutError(msg::Format(quorvel::messages::kCreatedWithoutId, {FLastCommand}));
+  }
+  if (FMachinery->Log) FMachinery->Log->Flush();
+  std::vector<std::u16string> RowLines;
+  quorvel::codec::ReplyLines(DecodeUtf8(Row), RowLines);
+  FLines.insert(FLines.begin(), std::make_move_iterator(RowLines.begin()), std::make_move_iterator(RowLines.end()));
+  FBuffer.insert(0, Row);
 }
 
 void TQuorvelTS3::RecycleLines() {

@@ -28,6 +28,7 @@
 #include "platform/ByteStream.h"
 #include "platform/Export.h"
 #include "platform/SshOptions.h"
+#include "platform/WebQueryOptions.h"
 #include "query/ClientListRecords.h"
 #include "query/ClientRecords.h"
 #include "query/Codec.h"
@@ -62,6 +63,19 @@ class QUORVEL_API TQuorvelTS3 {
   /// the connection, the SSH handshake, the host key (with the fingerprint the
   /// server offered), the login, or the query session; always on a build without SSH.
   TQuorvelTS3(const quorvel::TSshOptions& Options, bool UseLog);
+  /// Sends the query commands over HTTP or HTTPS (WebQuery): each command line
+  /// becomes a request on one connection kept alive, its JSON reply the entries
+  /// the line protocol gives, so the typed operations and RawCommand work as
+  /// over TCP. Use and UseByPort send nothing: they choose the server the
+  /// requests name. What HTTP does not serve (Login, Logout, notifications,
+  /// file transfers, ClientQuery commands, Use with Virtual) raises
+  /// EInvalidCommand before anything is sent; Quit closes the connection. Over
+  /// HTTPS the certificate is checked (Options.CaFile or the system's trust
+  /// store, with the host name; or Options.Fingerprint alone) before the key
+  /// is sent. The log as above, the key never in it.
+  /// Throws ELogFileError as above and EConnectError when the connection or the
+  /// certificate check fails; always for HTTPS on a build without TLS.
+  TQuorvelTS3(const quorvel::TWebQueryOptions& Options, bool UseLog);
   /// Closes the connection and the log; sends nothing.
   virtual ~TQuorvelTS3();
   TQuorvelTS3(const TQuorvelTS3&) = delete;
@@ -973,6 +987,10 @@ class QUORVEL_API TQuorvelTS3 {
 
   // Sends Line, waits for the reply and checks its error line.
   void Execute(const std::u16string& Line);
+  // Execute for a command that creates something and answers with its id: a
+  // row that comes up to a second after the error line belongs to the reply.
+  // Throws TTimeoutError, the connection closed, when no row comes.
+  void ExecuteCreate(const std::u16string& Line);
   // The entries of the last reply's data line, as views into that line: valid
   // until the next command is sent (or DataEntries is called again).
   const std::vector<std::u16string_view>& DataEntries();
@@ -1025,6 +1043,9 @@ class QUORVEL_API TQuorvelTS3 {
   void ReceiveBeforeDeadline(int ReadTimeout);
   // Writes a wire line, paced, logged, its time noted.
   void WriteLine(const std::string& Wire);
+  // Over WebQuery: sends Command as a request (a "use" line only selects the
+  // path) and, when WaitForReply, takes its reply into FBuffer and FLines.
+  void ExchangeOverHttp(const std::u16string& Command, bool WaitForReply);
   // Seconds to wait when the last reply is a flood refusal (error 524), else 0.
   int FloodWaitSeconds();
   // Waits for bytes up to a short while when the reader holds a line end

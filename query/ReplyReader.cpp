@@ -122,6 +122,17 @@ bool TReplyReader::Next(std::string& Raw, std::vector<std::u16string>& Lines) {
   return true;
 }
 
+bool TReplyReader::TakeLines(std::string& Raw) {
+  if (!ends_.empty() || lineStart_ == replyStart_) return false;
+  const std::size_t Length = lineStart_ - replyStart_;
+  Raw.assign(bytes_, replyStart_, Length);
+  bytes_.erase(replyStart_, Length);
+  lineStart_ = replyStart_;
+  scanned_ -= Length;
+  errorLineSeen_ = false;
+  return true;
+}
+
 bool TReplyReader::TooLongToKeep(std::string_view Partial) const {
   if (Partial.size() <= kLongestNotification || !Partial.starts_with("notify")) return false;
   return Partial.substr(0, Partial.find(' ')).find('=') == std::string_view::npos;

@@ -67,6 +67,11 @@ class TReplyReader {
   // untouched, when the bytes fed so far complete no reply.
   bool Next(std::string& Raw, std::vector<std::u16string>& Lines);
 
+  // Takes the complete lines of the reply in progress (a reply's rows that came
+  // after its error line) out of the reader into Raw. False, Raw untouched, when
+  // there is none or a complete reply waits.
+  bool TakeLines(std::string& Raw);
+
   // Takes the oldest notification out of the reader: its line, decoded, without
   // the line end, or for the client's reconnect notice Reconnected set and the
   // text queued with it. False when there is none.

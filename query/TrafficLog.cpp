@@ -16,12 +16,6 @@ constexpr std::array<std::string_view, 7> kSecretEndings = {
     "password", "pw", "apikey", "token", "ftkey", "keypair", "private_key",
 };
 
-bool IsSecretKey(std::string_view Key) {
-  if (Key == "pw_clear") return true;
-  return std::any_of(kSecretEndings.begin(), kSecretEndings.end(),
-                     [Key](std::string_view Ending) { return Key.ends_with(Ending); });
-}
-
 bool EndsItem(char C) { return C == ' ' || C == '|' || C == '\n' || C == '\r'; }
 
 // "login <name> <password>": the words after "login" are not items, so the
@@ -29,6 +23,12 @@ bool EndsItem(char C) { return C == ' ' || C == '|' || C == '\n' || C == '\r'; }
 constexpr std::string_view kPositionalLogin = "login ";
 
 }  // namespace
+
+bool IsSecretKey(std::string_view Key) {
+  if (Key == "pw_clear") return true;
+  return std::any_of(kSecretEndings.begin(), kSecretEndings.end(),
+                     [Key](std::string_view Ending) { return Key.ends_with(Ending); });
+}
 
 std::string MaskSecrets(std::string_view Line) {
   std::string Out;

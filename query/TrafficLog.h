@@ -19,6 +19,9 @@ inline constexpr std::string_view kSecretMask = "********";
 // start of the line, after a blank or after the "|" between entries.
 std::string MaskSecrets(std::string_view Line);
 
+// Whether the value of Key is a secret, by its name.
+bool IsSecretKey(std::string_view Key);
+
 class TTrafficLog {
  public:
   explicit TTrafficLog(const std::filesystem::path& Path) : file_(Path) {}

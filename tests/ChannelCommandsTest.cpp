@@ -18,6 +18,9 @@ const std::string kInvalidChannel = "error id=768 msg=invalid\\schannelID";
 
 // ---- The lines sent ----
 
+// A create's reply: the new id's row, then the error line.
+const std::string kCreated = Reply({"cid=12", "error id=0 msg=ok"});
+
 INSTANTIATE_TEST_SUITE_P(
     ChannelCommands, LineTest,
     ::testing::Values(
@@ -42,17 +45,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "channeldelete cid=7 force=0"},
         LineCase{"DeleteForced", [](TQuorvelTS3& C) { C.ChannelDelete(7, true); }, "channeldelete cid=7 force=1"},
         LineCase{"CreateEscapesTheName", [](TQuorvelTS3& C) { C.ChannelCreate(u"Lobby 2"); },
-                 "channelcreate channel_name=Lobby\\s2"},
+                 "channelcreate channel_name=Lobby\\s2", kCreated},
         LineCase{"CreatePropertyAfterTheName",
                  [](TQuorvelTS3& C) { C.ChannelCreateProperty(u"A|b/c", u"channel_topic", u"x y"); },
-                 "channelcreate channel_name=A\\pb\\/c channel_topic=x\\sy"},
+                 "channelcreate channel_name=A\\pb\\/c channel_topic=x\\sy", kCreated},
         LineCase{"CreatePropertiesIgnoreSurplusValues",
                  [](TQuorvelTS3& C) {
                    std::int64_t Cid = 0;
                    C.ChannelCreateProperties(u"Room", {u"channel_topic", u"channel_maxclients"},
                                              {u"a|b", u"5", u"surplus"}, Cid);
                  },
-                 "channelcreate channel_name=Room channel_topic=a\\pb channel_maxclients=5"},
+                 "channelcreate channel_name=Room channel_topic=a\\pb channel_maxclients=5", kCreated},
         LineCase{"EditPutsTheIdFirst", [](TQuorvelTS3& C) { C.ChannelEdit(3, u"channel_name", u"New"); },
                  "channeledit cid=3 channel_name=New"},
         LineCase{"EditProperties",

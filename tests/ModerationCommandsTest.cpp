@@ -179,12 +179,10 @@ TEST_F(ModerationCommandsTest, BanClientWithOneLineGivesTheMissingKeySentinelFor
   EXPECT_EQ(Bans.banid2, -1);
 }
 
-TEST_F(ModerationCommandsTest, BanClientWithNoDataLineGivesSentinelsAndDoesNotReadPastTheReply) {
+TEST_F(ModerationCommandsTest, BanClientWithNoDataLineRaisesInsteadOfGivingIds) {
   Server.Expect("banclient clid=5 time=60 banreason=x", kOk);
   TBanClientResponse Bans;
-  Client->BanClient(5, 60, u"x", Bans);
-  EXPECT_EQ(Bans.banid1, -1);
-  EXPECT_EQ(Bans.banid2, -1);
+  EXPECT_THROW(Client->BanClient(5, 60, u"x", Bans), TTimeoutError);
 }
 
 class ModerationGreetingTest : public BasicQueryTest<> {

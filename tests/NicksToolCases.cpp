@@ -105,8 +105,10 @@ std::vector<ToolCase> NicksToolCases(const ToolPlatform& P) {
                  "Die Verbindung zu 127.0.0.1:$APPSPORT konnte nicht hergestellt werden: " +
                  P.Refused + "\n"},
       // The read timeout is 5 seconds.
+      // The empty lines after 2 s and 4 s of silence would release an error line
+      // that a TeamSpeak 6 server held back.
       {.Name = "NoReply",
-       .Script = {{"clientlist", "", Fault::NoReply}},
+       .Script = {{"clientlist", "", Fault::NoReply}, {"", "", Fault::NoReply}, {"", "", Fault::NoReply}},
        .Status = 1,
        .Output = "TTimeoutError: Die Abfrage wurde nicht innerhalb von 5 Sekunden erfüllt.\r\nEntweder hast du die "
                  "Verbindung verloren, wurdest für Flooden gekickt oder der Server war zu langsam.\r\nTritt der Fehler "

@@ -45,11 +45,11 @@ TEST_F(ServerGroupCommandsTest, CopySendsSourceTargetNameTypeAndReceivesTheId) {
   EXPECT_EQ(SGID, 14);
 }
 
-TEST_F(ServerGroupCommandsTest, AddWithoutADataLineReceivesTheMissingValue) {
+TEST_F(ServerGroupCommandsTest, AddWithoutADataLineRaisesInsteadOfGivingAnId) {
   Server.Expect("servergroupadd name=X type=1", kOk);
   std::int64_t SGID = 0;
-  Client->ServerGroupAdd(u"X", 1, SGID);
-  EXPECT_EQ(SGID, -1);
+  EXPECT_THROW(Client->ServerGroupAdd(u"X", 1, SGID), TTimeoutError);
+  EXPECT_EQ(SGID, 0);
 }
 
 TEST_F(ServerGroupCommandsTest, ErrorReplyLeavesTheIdAlone) {
