@@ -1,0 +1,294 @@
+// quorvel end to end, as an admin runs it: the built program against the fake
+// query server (tcp) and the fake WebQuery server (http), with a scratch
+// settings folder for the profiles. One table of cases: the arguments, the
+// environment, standard input and the profiles file, what the server expects
+// and answers, and the output, errors and exit status the tool must give.
+#include <gmock/gmock.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/FakeQueryServer.h"
+#include "tests/FakeWebQueryServer.h"
+#include "tests/Program.h"
+
+namespace quorvel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Matcher;
+using ::testing::Not;
+
+const std::string kQuorvel = QUORVEL_PROGRAM;
+const std::string kSecret = "pa ss";
+const std::string kLogin = "login client_login_name=serveradmin client_login_password=pa\\sss";
+
+struct ToolStep {
+  std::string Line;
+  std::string Reply;
+};
+
+const std::string kClients = Reply(
+    {"clid=1 client_nickname=Anna\\sB\xC3\xA4r|clid=2 client_nickname=Bo", "error id=0 msg=ok"});
+const std::string kRefused = Reply({"error id=512 msg=invalid\\sclientID"});
+
+struct ToolCase {
+  std::string Name;
+  std::vector<std::string> Args;  // "$PORT": the fake server's port, "$DEAD": a port nobody listens on
+  std::vector<std::pair<std::string, std::string>> Env{};
+  std::string Input{};
+  std::string Profiles{};  // profiles.ini ("$PORT" replaced); empty: no file
+  fs::perms Mode = fs::perms::owner_read | fs::perms::owner_write;
+  std::vector<ToolStep> Script{};
+  std::string Output{};
+  Matcher<const std::string&> Errors = IsEmpty();
+  int Status = 0;
+  friend void PrintTo(const ToolCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+std::string Replaced(std::string Text, const std::string& Name, const std::string& Value) {
+  for (std::size_t At = Text.find(Name); At != std::string::npos; At = Text.find(Name, At + Value.size()))
+    Text.replace(At, Name.size(), Value);
+  return Text;
+}
+
+// A port that nobody listens on: one the system handed out and was closed again.
+std::uint16_t DeadPort() {
+  FakeQueryServer Gone;
+  return Gone.Port();
+}
+
+class ToolFixture {
+ protected:
+  void SetUp() {
+    static int Made = 0;
+    Home = fs::temp_directory_path() / ("quorvel-tool-" + std::to_string(::getpid()) + "-" + std::to_string(++Made));
+    fs::remove_all(Home);
+    fs::create_directories(Home / "config" / "quorvel");
+  }
+  void TearDown() { fs::remove_all(Home); }
+
+  // The variables of a clean user: no profile chosen, no secrets, a settings
+  // folder of the test's own.
+  std::vector<std::pair<std::string, std::string>> Environment(
+      const std::vector<std::pair<std::string, std::string>>& Set) const {
+    std::vector<std::pair<std::string, std::string>> Env = {{"HOME", Home.string()},
+                                                            {"XDG_CONFIG_HOME", (Home / "config").string()},
+                                                            {"QUORVEL_PROFILE", ""},
+                                                            {"QUORVEL_PASSWORD", ""},
+                                                            {"QUORVEL_API_KEY", ""}};
+    for (const auto& Variable : Set) {
+      std::erase_if(Env, [&](const auto& Old) { return Old.first == Variable.first; });
+      Env.push_back(Variable);
+    }
+    return Env;
+  }
+
+  void WriteProfiles(const std::string& Text, fs::perms Mode) const {
+    const fs::path File = Home / "config" / "quorvel" / "profiles.ini";
+    std::ofstream(File) << Text;
+    fs::permissions(File, Mode);
+  }
+
+  fs::path Home;
+};
+
+class QuorvelToolTest : public ToolFixture, public ::testing::TestWithParam<ToolCase> {
+ protected:
+  void SetUp() override { ToolFixture::SetUp(); }
+  void TearDown() override { ToolFixture::TearDown(); }
+};
+
+TEST_P(QuorvelToolTest, RunsAsAnAdminRunsIt) {
+  const ToolCase& Case = GetParam();
+  FakeQueryServer Server(ServerQueryGreeting());
+  Server.AnswerAlways("quit", kOk);
+  for (const ToolStep& Step : Case.Script) Server.Expect(Step.Line, Step.Reply);
+  const std::string Port = std::to_string(Server.Port());
+  const std::string Dead = std::to_string(DeadPort());
+  if (!Case.Profiles.empty()) WriteProfiles(Replaced(Case.Profiles, "$PORT", Port), Case.Mode);
+
+  std::vector<std::string> Argv = {kQuorvel};
+  for (const std::string& Arg : Case.Args) Argv.push_back(Replaced(Replaced(Arg, "$PORT", Port), "$DEAD", Dead));
+  const ProgramRun Run = RunProgram(Argv, Environment(Case.Env), 20000, Case.Input);
+
+  EXPECT_EQ(Run.Output, Case.Output);
+  EXPECT_THAT(Run.Errors, Case.Errors);
+  EXPECT_THAT(Run.Errors, Not(HasSubstr(kSecret)));
+  EXPECT_EQ(Run.Status, Case.Status);
+  EXPECT_EQ(Server.Pending(), 0u) << "lines the tool did not send";
+}
+
+const std::vector<std::string> kTcp = {"--host", "127.0.0.1", "--port", "$PORT"};
+
+std::vector<std::string> Args(std::vector<std::string> Front, const std::vector<std::string>& Rest) {
+  Front.insert(Front.end(), Rest.begin(), Rest.end());
+  return Front;
+}
+
+const std::string kAnnaJson = R"({"clid":"1","client_nickname":"Anna Bär"})";
+const std::string kBoJson = R"({"clid":"2","client_nickname":"Bo"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuorvelToolTest,
+    ::testing::Values(
+        // Formats; into a pipe JSON is the default.
+        ToolCase{.Name = "DefaultJson",
+                 .Args = Args({"run"}, Args(kTcp, {"clientlist"})),
+                 .Script = {{"clientlist", kClients}},
+                 .Output = "[" + kAnnaJson + "," + kBoJson + "]\n"},
+        ToolCase{.Name = "JsonLines",
+                 .Args = Args({"run", "--format", "jsonl"}, Args(kTcp, {"clientlist"})),
+                 .Script = {{"clientlist", kClients}},
+                 .Output = kAnnaJson + "\n" + kBoJson + "\n"},
+        ToolCase{
+            .Name = "Table",
+            .Args = Args({"run", "--format", "table"}, Args(kTcp, {"clientlist"})),
+            .Script = {{"clientlist",
+                        Reply({"clid=1 client_nickname=Anna\\sB\xC3\xA4r|clid=2 client_away=1", "error id=0 msg=ok"})}},
+            .Output = "clid  client_nickname  client_away\n1     Anna B\xC3\xA4r         \n2                      1\n"},
+        ToolCase{.Name = "Text",
+                 .Args = Args({"run", "--format", "text"}, Args(kTcp, {"clientlist"})),
+                 .Script = {{"clientlist", kClients}},
+                 .Output = "clid=1\nclient_nickname=Anna B\xC3\xA4r\n\nclid=2\nclient_nickname=Bo\n"},
+        // Batches: one object per line; the first refusal stops them unless
+        // --keep-going.
+        ToolCase{.Name = "BatchStopsAtTheFirstRefusal",
+                 .Args = Args({"run"}, Args(kTcp, {"clientlist", "clientpoke clid=1 msg=hi", "version"})),
+                 .Script = {{"clientlist", kClients}, {"clientpoke clid=1 msg=hi", kRefused}},
+                 .Output = R"({"line":"clientlist","entries":[)" + kAnnaJson + "," + kBoJson + "]}\n" +
+                           R"({"line":"clientpoke clid=1 msg=hi","error":{"id":"512","msg":"invalid clientID"}})" +
+                           "\n",
+                 .Errors = HasSubstr("quorvel: clientpoke clid=1 msg=hi: error 512: "),
+                 .Status = 1},
+        ToolCase{.Name = "BatchKeepsGoing",
+                 .Args = Args({"run", "--keep-going", "--format", "jsonl"},
+                              Args(kTcp, {"clientpoke clid=1 msg=hi", "version"})),
+                 .Script = {{"clientpoke clid=1 msg=hi", kRefused},
+                            {"version", Reply({"version=3.13.7 build=1", "error id=0 msg=ok"})}},
+                 .Output = R"({"version":"3.13.7","build":"1"})"
+                           "\n",
+                 .Errors = HasSubstr("error 512"),
+                 .Status = 1},
+        ToolCase{.Name = "LinesFromStandardInput",
+                 .Args = Args({"run"}, Args(kTcp, {"-"})),
+                 .Input = "# the clients\n\nclientlist\r\n  \nversion\n",
+                 .Script = {{"clientlist", kClients}, {"version", Reply({"version=3", "error id=0 msg=ok"})}},
+                 .Output = R"({"line":"clientlist","entries":[)" + kAnnaJson + "," + kBoJson + "]}\n" +
+                           R"({"line":"version","entries":[{"version":"3"}]})" + "\n"},
+        ToolCase{.Name = "LineBreakRefusedNothingSent",
+                 .Args = Args({"run"}, Args(kTcp, {"version", "clientlist\nserverstop sid=1"})),
+                 .Errors = HasSubstr("line break; nothing was sent"),
+                 .Status = 2},
+        ToolCase{.Name = "SingleLineRefused",
+                 .Args = Args({"run"}, Args(kTcp, {"clientpoke clid=1 msg=hi"})),
+                 .Script = {{"clientpoke clid=1 msg=hi", kRefused}},
+                 .Output = "",
+                 .Errors = HasSubstr("error 512"),
+                 .Status = 1},
+        // Connection settings, the password and profiles.
+        ToolCase{.Name = "LoginWithThePasswordFromTheEnvironment",
+                 .Args = Args({"run", "--user", "serveradmin", "--server", "1", "--nickname", "Bot 1"},
+                              Args(kTcp, {"whoami"})),
+                 .Env = {{"QUORVEL_PASSWORD", kSecret}},
+                 .Script = {{kLogin, kOk},
+                            {"use sid=1", kOk},
+                            {"clientupdate client_nickname=Bot\\s1", kOk},
+                            {"whoami", Reply({"client_id=5", "error id=0 msg=ok"})}},
+                 .Output = R"([{"client_id":"5"}])"
+                           "\n"},
+        ToolCase{.Name = "NoPasswordAndNoTerminal",
+                 .Args = Args({"run", "--user", "serveradmin"}, Args(kTcp, {"whoami"})),
+                 .Errors = HasSubstr("no password: set QUORVEL_PASSWORD"),
+                 .Status = 2},
+        ToolCase{.Name = "DefaultProfile",
+                 .Args = {"run", "whoami"},
+                 .Profiles = "# mine\n[default]\nhost = 127.0.0.1\nport = $PORT\nuser = serveradmin\npassword = pa "
+                             "ss\nvoice_port = 9987\n",
+                 .Script = {{kLogin, kOk}, {"use port=9987", kOk}, {"whoami", Reply({"a=1", "error id=0 msg=ok"})}},
+                 .Output = R"([{"a":"1"}])"
+                           "\n"},
+        ToolCase{.Name = "OptionsAndEnvironmentWinOverTheProfile",
+                 .Args = {"run", "--profile", "live", "--server", "2", "whoami"},
+                 .Env = {{"QUORVEL_PASSWORD", kSecret}},
+                 .Profiles = "[default]\nport = 1\n[live]\nhost = 127.0.0.1\nport = $PORT\nuser = serveradmin\n"
+                             "password = other\nvoice_port = 9987\n",
+                 .Script = {{kLogin, kOk}, {"use sid=2", kOk}, {"whoami", Reply({"a=1", "error id=0 msg=ok"})}},
+                 .Output = R"([{"a":"1"}])"
+                           "\n"},
+        ToolCase{.Name = "ProfileFromTheEnvironment",
+                 .Args = {"run", "whoami"},
+                 .Env = {{"QUORVEL_PROFILE", "live"}},
+                 .Profiles = "[live]\nhost = 127.0.0.1\nport = $PORT\n",
+                 .Script = {{"whoami", Reply({"a=1", "error id=0 msg=ok"})}},
+                 .Output = R"([{"a":"1"}])"
+                           "\n"},
+        ToolCase{.Name = "SecretsInAFileOthersCanRead",
+                 .Args = {"run", "whoami"},
+                 .Profiles = "[default]\nport = $PORT\npassword = pa ss\n",
+                 .Mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                 .Errors = HasSubstr("other accounts can read or change it: run chmod 600 "),
+                 .Status = 2},
+        ToolCase{.Name = "NoSecretsInAFileOthersCanRead",
+                 .Args = {"run", "whoami"},
+                 .Profiles = "[default]\nhost = 127.0.0.1\nport = $PORT\n",
+                 .Mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+                 .Script = {{"whoami", Reply({"a=1", "error id=0 msg=ok"})}},
+                 .Output = R"([{"a":"1"}])"
+                           "\n"},
+        ToolCase{.Name = "UnknownKey",
+                 .Args = {"run", "whoami"},
+                 .Profiles = "[default]\nhost = 127.0.0.1\npasword = x\n",
+                 .Errors = HasSubstr("profiles.ini, line 3: unknown key \"pasword\""),
+                 .Status = 2},
+        ToolCase{.Name = "MissingNamedProfile",
+                 .Args = {"run", "--profile", "test", "whoami"},
+                 .Profiles = "[default]\nhost = 127.0.0.1\n",
+                 .Errors = HasSubstr("no profile [test] in "),
+                 .Status = 2},
+        ToolCase{.Name = "ProfilesListedWithoutSecrets",
+                 .Args = {"profiles", "--format", "text"},
+                 .Profiles = "[default]\nhost = ts.example\npassword = pa ss\n[web]\nport = 10443\napi_key = pa "
+                             "ss\nserver = 3\n",
+                 .Output = "name=default\ntransport=tcp\nhost=ts.example\nport=10011\nserver=\n\nname=web\ntransport="
+                           "https\nhost=localhost\nport=10443\nserver=3\n"},
+        // Dry runs connect to nothing and show no secret.
+        ToolCase{.Name = "DryRunTcp",
+                 .Args = {"run", "--dry-run", "--port", "1", "--user", "serveradmin", "--server", "1",
+                          "clientpoke clid=1 msg=hi\\sall"},
+                 .Env = {{"QUORVEL_PASSWORD", kSecret}},
+                 .Output = "# tcp localhost:1\nlogin client_login_name=serveradmin client_login_password=***\nuse "
+                           "sid=1\nclientpoke clid=1 msg=hi\\sall\nquit\n"},
+        ToolCase{.Name = "DryRunHttp",
+                 .Args = {"run", "--dry-run", "--port", "10080", "--voice-port", "9987",
+                          "clientpoke clid=1|clid=2 "
+                          "msg=hi\\sall -x",
+                          "version"},
+                 .Env = {{"QUORVEL_API_KEY", kSecret}},
+                 .Output = "# http localhost:10080\nPOST /byport/9987/clientpoke\n"
+                           R"([{"clid":"1"},{"clid":"2","msg":"hi all","-x":""}])"
+                           "\nPOST /byport/9987/version\n"},
+        // Exit statuses of usage and connection.
+        ToolCase{.Name = "UnknownOption",
+                 .Args = {"run", "--colour", "whoami"},
+                 .Errors = HasSubstr("--colour"),
+                 .Status = 2},
+        ToolCase{.Name = "BadPort",
+                 .Args = {"run", "--port", "70000", "whoami"},
+                 .Errors = HasSubstr("port: \"70000\" is not a whole number from 1 to 65535"),
+                 .Status = 2},
+        ToolCase{.Name = "NoConnection",
+                 .Args = {"run", "--host", "127.0.0.1", "--port", "$DEAD", "whoami"},
+                 .Errors = HasSubstr("quorvel: "),
+                 .Status = 3}),
+    [](const ::testing::TestParamInfo<ToolCase>& Info) { return Info.param.Name; });
+
+}  // namespace
+}  // namespace quorvel::testing
