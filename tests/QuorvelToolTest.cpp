@@ -4,6 +4,7 @@
 // environment, standard input and the profiles file, what the server expects
 // and answers, and the output, errors and exit status the tool must give.
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ namespace quorvel::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Matcher;
@@ -289,6 +291,128 @@ INSTANTIATE_TEST_SUITE_P(
                  .Errors = HasSubstr("quorvel: "),
                  .Status = 3}),
     [](const ::testing::TestParamInfo<ToolCase>& Info) { return Info.param.Name; });
+
+// ---- tree ----
+
+class QuorvelTreeTest : public ToolFixture, public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ToolFixture::SetUp();
+    Server.AnswerAlways("quit", kOk);
+    Server.Expect("use sid=1", kOk);
+    Server.Expect("serverinfo", Reply({"virtualserver_id=1 virtualserver_name=Quorvel\\sTest", "error id=0 msg=ok"}));
+    // Listed out of order: the tree follows pid and channel_order.
+    Server.Expect("channellist", Reply({"cid=7 pid=1 channel_order=5 channel_name=Room\\sB|"
+                                        "cid=3 pid=0 channel_order=4 channel_name=AFK|"
+                                        "cid=1 pid=0 channel_order=0 channel_name=Lobby|"
+                                        "cid=5 pid=1 channel_order=0 channel_name=Room\\sA|"
+                                        "cid=2 pid=0 channel_order=1 channel_name=[cspacer]Games|"
+                                        "cid=6 pid=5 channel_order=0 channel_name=Nested|"
+                                        "cid=4 pid=0 channel_order=2 channel_name=[*spacer1]-=",
+                                        "error id=0 msg=ok"}));
+    Server.Expect("clientlist -away -voice",
+                  Reply({"clid=1 cid=1 client_nickname=Anna client_type=0 client_away=0 client_input_muted=0 "
+                         "client_output_muted=0 client_talk_power=0|"
+                         "clid=2 cid=1 client_nickname=Zed client_type=0 client_talk_power=50|"
+                         "clid=3 cid=6 client_nickname=Bo client_type=0 client_away=1|"
+                         "clid=4 cid=3 client_nickname=serveradmin client_type=1|"
+                         "clid=5 cid=3 client_nickname=Mia client_type=0 client_input_muted=1",
+                         "error id=0 msg=ok"}));
+  }
+  void TearDown() override { ToolFixture::TearDown(); }
+
+  ProgramRun Tree(const std::string& Format) {
+    return RunProgram({kQuorvel, "tree", "--host", "127.0.0.1", "--port", std::to_string(Server.Port()), "--server",
+                       "1", "--format", Format},
+                      Environment({}));
+  }
+
+  FakeQueryServer Server{ServerQueryGreeting()};
+};
+
+// Into a pipe the tree is drawn in ASCII.
+TEST_F(QuorvelTreeTest, DrawsTheServerAsTheClientShowsIt) {
+  const ProgramRun Run = Tree("table");
+  EXPECT_EQ(Run.Output,
+            "Quorvel Test\n"
+            "+- Lobby\n"
+            "|  +- * Zed\n"
+            "|  +- * Anna\n"
+            "|  +- Room A\n"
+            "|  |  `- Nested\n"
+            "|  |     `- * Bo [away]\n"
+            "|  `- Room B\n"
+            "+-             Games\n"
+            "+- -=-=-=-=-=-=-=-=-=-=-=-=-=-=-=\n"
+            "`- AFK\n"
+            "   `- * Mia [muted]\n");
+  EXPECT_EQ(Run.Errors, "");
+  EXPECT_EQ(Run.Status, 0);
+}
+
+TEST_F(QuorvelTreeTest, GivesTheSameTreeAsNestedJson) {
+  const ProgramRun Run = Tree("json");
+  ASSERT_EQ(Run.Status, 0) << Run.Errors;
+  const nlohmann::json Tree = nlohmann::json::parse(Run.Output);
+  EXPECT_EQ(Tree["name"], "Quorvel Test");
+  ASSERT_EQ(Tree["channels"].size(), 4u);
+  EXPECT_EQ(Tree["channels"][0]["channels"][0]["channels"][0]["clients"][0],
+            nlohmann::json::parse(R"({"nickname":"Bo","away":true,"muted":false})"));
+  EXPECT_EQ(Tree["channels"][1]["spacer"], "c");
+  EXPECT_EQ(Tree["channels"][1]["name"], "Games");
+}
+
+// ---- http and https ----
+
+class QuorvelWebTest : public ToolFixture, public ::testing::Test {
+ protected:
+  void SetUp() override { ToolFixture::SetUp(); }
+  void TearDown() override { ToolFixture::TearDown(); }
+};
+
+TEST_F(QuorvelWebTest, RunsOverHttpWithTheKeyFromTheEnvironment) {
+  FakeWebQueryServer Server;
+  Server.Answer({.Body = FakeWebQueryServer::Json(R"({"clid":1,"client_nickname":"Anna"},{"clid":"2","x":true})")});
+  Server.Answer({.Body = R"({"status":{"code":1538,"message":"invalid parameter"}})"});
+  const ProgramRun Run = RunProgram(
+      {kQuorvel, "run", "--keep-going", "--host", "127.0.0.1", "--transport", "http", "--port",
+       std::to_string(Server.Port()), "--server", "1", "clientlist", "clientpoke clid=1 msg=hi\\sall"},
+      Environment({{"QUORVEL_API_KEY", kSecret}}));
+  EXPECT_EQ(Run.Output,
+            R"({"line":"clientlist","entries":[{"clid":"1","client_nickname":"Anna"},{"clid":"2","x":"1"}]})"
+            "\n"
+            R"({"line":"clientpoke clid=1 msg=hi\\sall","error":{"id":"1538","msg":"invalid parameter"}})"
+            "\n");
+  EXPECT_THAT(Run.Errors, HasSubstr("error 1538"));
+  EXPECT_EQ(Run.Status, 1);
+  const std::vector<TWebRequest> Requests = Server.Requests();
+  ASSERT_EQ(Requests.size(), 2u);
+  EXPECT_EQ(Requests[0].Target, "/1/clientlist");
+  EXPECT_EQ(Requests[0].ApiKey, kSecret);
+  EXPECT_EQ(Requests[1].Target, "/1/clientpoke");
+  EXPECT_EQ(Requests[1].Body, R"({"clid":"1","msg":"hi all"})");
+}
+
+#if QUORVEL_HTTPS
+TEST_F(QuorvelWebTest, HttpsTrustsAPinnedCertificateAndRefusesAnother) {
+  const TTestCertificate Certificate = TTestCertificate::Make();
+  FakeWebQueryServer Server(&Certificate);
+  Server.Answer({.Body = FakeWebQueryServer::Json(R"({"version":"6.0.0"})")});
+  auto Run = [&](const std::string& Pin) {
+    return RunProgram({kQuorvel, "run", "--host", "127.0.0.1", "--transport", "https", "--port",
+                       std::to_string(Server.Port()), "--fingerprint", Pin, "version"},
+                      Environment({{"QUORVEL_API_KEY", kSecret}}));
+  };
+  const ProgramRun Pinned = Run(Certificate.Sha256Hex);
+  EXPECT_EQ(Pinned.Output, "[{\"version\":\"6.0.0\"}]\n");
+  EXPECT_EQ(Pinned.Status, 0) << Pinned.Errors;
+  const ProgramRun Other = Run(std::string(Certificate.Sha256Hex.size(), '0'));
+  EXPECT_EQ(Other.Output, "");
+  EXPECT_THAT(Other.Errors, AllOf(HasSubstr("quorvel: "), Not(HasSubstr(kSecret))));
+  EXPECT_EQ(Other.Status, 3);
+  EXPECT_EQ(Server.Requests().size(), 1u);
+}
+#endif
 
 }  // namespace
 }  // namespace quorvel::testing
