@@ -6,7 +6,17 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +27,8 @@
 #include "tests/FakeQueryServer.h"
 #include "tests/FakeWebQueryServer.h"
 #include "tests/Program.h"
+
+extern char** environ;
 
 namespace quorvel::testing {
 namespace {
@@ -360,6 +372,129 @@ TEST_F(QuorvelTreeTest, GivesTheSameTreeAsNestedJson) {
             nlohmann::json::parse(R"({"nickname":"Bo","away":true,"muted":false})"));
   EXPECT_EQ(Tree["channels"][1]["spacer"], "c");
   EXPECT_EQ(Tree["channels"][1]["name"], "Games");
+}
+
+// ---- events ----
+
+// The tool run in the background, its standard output read as it comes, ended
+// with a signal.
+class BackgroundTool {
+ public:
+  BackgroundTool(std::vector<std::string> Argv, const std::vector<std::pair<std::string, std::string>>& Set) {
+    std::vector<std::string> Env;
+    for (char** Entry = environ; *Entry; ++Entry) Env.emplace_back(*Entry);
+    for (const auto& [Name, Value] : Set) {
+      std::erase_if(Env, [&](const std::string& Old) { return Old.starts_with(Name + "="); });
+      Env.push_back(Name + "=" + Value);
+    }
+    if (::pipe2(out_, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&Actions, out_[1], 1);
+    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> Args, Vars;
+    for (std::string& Arg : Argv) Args.push_back(Arg.data());
+    Args.push_back(nullptr);
+    for (std::string& Var : Env) Vars.push_back(Var.data());
+    Vars.push_back(nullptr);
+    if (::posix_spawn(&pid_, Args[0], &Actions, nullptr, Args.data(), Vars.data()) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&Actions);
+    ::close(out_[1]);
+  }
+  ~BackgroundTool() {
+    if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(out_[0]);
+  }
+  BackgroundTool(const BackgroundTool&) = delete;
+  BackgroundTool& operator=(const BackgroundTool&) = delete;
+
+  // Reads standard output until it holds Count lines or 10 s pass.
+  const std::string& WaitForLines(std::size_t Count) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (static_cast<std::size_t>(std::count(output_.begin(), output_.end(), '\n')) < Count &&
+           std::chrono::steady_clock::now() < Deadline) {
+      pollfd Fd{out_[0], POLLIN, 0};
+      if (::poll(&Fd, 1, 50) <= 0) continue;
+      char Chunk[4096];
+      const ssize_t Got = ::read(out_[0], Chunk, sizeof Chunk);
+      if (Got <= 0) break;
+      output_.append(Chunk, static_cast<std::size_t>(Got));
+    }
+    return output_;
+  }
+
+  // Sends Signal and gives the exit status (-1: it did not end within 10 s).
+  int Stop(int Signal) {
+    ::kill(pid_, Signal);
+    int Status = 0;
+    for (int Wait = 0; Wait < 1000; ++Wait) {
+      if (::waitpid(pid_, &Status, WNOHANG) == pid_) return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  int out_[2] = {-1, -1};
+  pid_t pid_ = 0;
+  std::string output_;
+};
+
+class QuorvelEventsTest : public ToolFixture, public ::testing::Test {
+ protected:
+  void SetUp() override { ToolFixture::SetUp(); }
+  void TearDown() override { ToolFixture::TearDown(); }
+};
+
+const char kRegisterServer[] = "servernotifyregister event=server";
+const char kRegisterChannel[] = "servernotifyregister event=channel id=0";
+
+TEST_F(QuorvelEventsTest, PrintsEachEventAndGoesOnAfterTheServerWentAway) {
+  FakeQueryServer Server(ServerQueryGreeting());
+  Server.Expect("use sid=1", kOk);
+  Server.Expect(kRegisterServer, kOk);
+  Server.Expect(kRegisterChannel, kOk);
+  BackgroundTool Tool({kQuorvel, "events", "--host", "127.0.0.1", "--port", std::to_string(Server.Port()), "--server",
+                       "1", "--format", "jsonl", "server", "channel:0"},
+                      Environment({}));
+  ASSERT_TRUE(Server.WaitForLines(3));
+  // Registered for both, the server sends an enter event twice: shown once.
+  const std::string Enter = "notifycliententerview cfid=0 ctid=1 reasonid=0 clid=5 client_nickname=Anna\\sB\xC3\xA4r";
+  ASSERT_TRUE(Server.Push(Enter + "\n\r" + Enter + "\n\r"));
+  EXPECT_EQ(
+      Tool.WaitForLines(1),
+      R"({"event":"notifycliententerview","cfid":"0","ctid":"1","reasonid":"0","clid":"5","client_nickname":"Anna Bär"})"
+      "\n");
+
+  // The server goes away and comes back: the connection closes, and the next
+  // one gets a new greeting and must select the server and register again.
+  Server.AnswerAlways("quit", kOk);
+  Server.Expect("use sid=1", kOk);
+  Server.Expect(kRegisterServer, kOk);
+  Server.Expect(kRegisterChannel, kOk);
+  Server.Drop();
+  ASSERT_TRUE(Server.WaitForLines(6, 15000));
+  ASSERT_TRUE(Server.Push("notifyclientleftview cfid=1 ctid=0 reasonid=8 clid=5\n\r"));
+  const std::string Output = Tool.WaitForLines(3);
+  EXPECT_THAT(Output,
+              ::testing::EndsWith("\n"
+                                  R"({"event":"reconnected"})"
+                                  "\n"
+                                  R"({"event":"notifyclientleftview","cfid":"1","ctid":"0","reasonid":"8","clid":"5"})"
+                                  "\n"));
+  EXPECT_EQ(Tool.Stop(SIGTERM), 0);
+  EXPECT_TRUE(Server.WaitForLines(7));
+  EXPECT_EQ(Server.Lines().back(), "quit");
+}
+
+TEST_F(QuorvelEventsTest, RefusedOverHttp) {
+  const ProgramRun Run = RunProgram({kQuorvel, "events", "--port", "10080"}, Environment({}));
+  EXPECT_THAT(Run.Errors, HasSubstr("events need the transport tcp or ssh"));
+  EXPECT_EQ(Run.Status, 2);
 }
 
 // ---- http and https ----

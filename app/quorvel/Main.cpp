@@ -6,7 +6,9 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -20,6 +22,7 @@
 #include "platform/Console.h"
 #include "platform/TextEncoding.h"
 #include "platform/UserFiles.h"
+#include "query/EventDispatcher.h"
 #include "query/QuorvelTS3A.h"
 
 namespace {
@@ -31,6 +34,12 @@ using quorvel::platform::Utf8FromUtf16;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 constexpr int kNoConnection = 3;
+
+// events reconnects by itself: the first try after half a second, later ones
+// after twice the delay before, at most half a minute, for about an hour.
+constexpr std::int32_t kReconnectAttempts = 130;
+constexpr std::int32_t kFirstReconnectDelayMs = 500;
+constexpr std::int32_t kLongestReconnectDelayMs = 30000;
 
 constexpr char kFooter[] =
     "Exit status: 0 all done; 1 the server refused a command (its error on standard error); 2 bad usage, a bad "
@@ -164,8 +173,11 @@ std::u16string Password(TSettings& Settings) {
   return Utf16FromUtf8(*Settings.Password);
 }
 
-std::unique_ptr<TQuorvelTS3> Open(TSettings& Settings) {
-  std::unique_ptr<TQuorvelTS3> Query;
+// Connects (TClient: TQuorvelTS3 or a class derived from it) and sets the
+// session up: login, pacing, the virtual server, the nickname.
+template <class TClient = TQuorvelTS3>
+std::unique_ptr<TClient> Open(TSettings& Settings) {
+  std::unique_ptr<TClient> Query;
   if (Settings.Transport == "ssh") {
     quorvel::TSshOptions Ssh;
     Ssh.Host = Utf16FromUtf8(Settings.Host);
@@ -177,7 +189,7 @@ std::unique_ptr<TQuorvelTS3> Open(TSettings& Settings) {
     Ssh.HostKeyPolicy = !Settings.Fingerprint.empty() ? quorvel::THostKeyPolicy::Fingerprint
                         : Settings.AcceptNew          ? quorvel::THostKeyPolicy::AcceptNew
                                                       : quorvel::THostKeyPolicy::Strict;
-    Query = std::make_unique<TQuorvelTS3>(Ssh, false);
+    Query = std::make_unique<TClient>(Ssh, false);
   } else if (Web(Settings)) {
     quorvel::TWebQueryOptions Options;
     Options.Host = Utf16FromUtf8(Settings.Host);
@@ -186,11 +198,11 @@ std::unique_ptr<TQuorvelTS3> Open(TSettings& Settings) {
     Options.ApiKey = Utf16FromUtf8(Settings.ApiKey);
     Options.CaFile = std::filesystem::u8path(Settings.CaFile);
     Options.Fingerprint = Settings.Fingerprint;
-    Query = std::make_unique<TQuorvelTS3>(Options, false);
+    Query = std::make_unique<TClient>(Options, false);
   } else {
     // Asked before connecting: a server closes a connection that stays silent.
     std::u16string Secret = Settings.User.empty() ? std::u16string() : Password(Settings);
-    Query = std::make_unique<TQuorvelTS3>(Utf16FromUtf8(Settings.Host), Settings.Port, false);
+    Query = std::make_unique<TClient>(Utf16FromUtf8(Settings.Host), Settings.Port, false);
     if (Settings.TimeoutMs) Query->SetTimeout(*Settings.TimeoutMs);
     if (Settings.Rate) Query->SetFloodLimit(*Settings.Rate, 1000);
     if (!Settings.User.empty()) Query->Login(Utf16FromUtf8(Settings.User), Secret);
@@ -341,6 +353,118 @@ int RunLines(const TOptions& Options, std::vector<std::string> Lines, bool KeepG
   return Status;
 }
 
+// ---- events ----
+
+volatile std::sig_atomic_t gStopped = 0;
+
+extern "C" void StopOnSignal(int) { gStopped = 1; }
+
+// How often the wait for events looks whether a signal asked it to end.
+constexpr std::int32_t kSignalPollMs = 250;
+
+// The client that hands each notification, as it arrives, to Print before the
+// dispatcher reads it: the record keeps every key as on the wire, including
+// those no event type reads.
+class TEventClient : public TQuorvelTS3 {
+ public:
+  using TQuorvelTS3::TQuorvelTS3;
+  std::function<void(const TNotification&)> Print;
+  bool WaitForNotification(std::int32_t Timeout, TNotification& Notification) override {
+    const bool Arrived = TQuorvelTS3::WaitForNotification(Timeout, Notification);
+    if (Arrived && Print) Print(Notification);
+    return Arrived;
+  }
+};
+
+void PrintRecord(TFormat Format, const TEntry& Record) {
+  if (Format == TFormat::Json || Format == TFormat::JsonLines) {
+    WriteOut(JsonText(EntryJson(Record)));
+  } else {
+    std::string Line;
+    for (const auto& [Key, Value] : Record) Line += (Line.empty() ? "" : " ") + Key + "=" + Value;
+    WriteOut(Line);
+  }
+}
+
+// The records of a notification line: one per entry, "event" first.
+std::vector<TEntry> EventRecords(const TNotification& Notification) {
+  const std::string Line = Utf8FromUtf16(Notification.Line);
+  const std::size_t Blank = Line.find(' ');
+  const std::u16string Rest = Utf16FromUtf8(Blank == std::string::npos ? std::string() : Line.substr(Blank + 1));
+  std::vector<TEntry> Records;
+  for (std::u16string_view Entry : quorvel::codec::SplitEntries(Rest)) {
+    TEntry Record{{"event", Utf8FromUtf16(Notification.Name)}};
+    std::size_t Start = 0;
+    while (Start < Entry.size()) {
+      std::size_t End = Entry.find(u' ', Start);
+      if (End == std::u16string_view::npos) End = Entry.size();
+      const std::u16string_view Item = Entry.substr(Start, End - Start);
+      const std::size_t Equals = Item.find(u'=');
+      if (!Item.empty())
+        Record.emplace_back(Utf8FromUtf16(Item.substr(0, Equals)),
+                            Equals == std::u16string_view::npos
+                                ? std::string()
+                                : Utf8FromUtf16(quorvel::codec::Unescape(Item.substr(Equals + 1))));
+      Start = End + 1;
+    }
+    Records.push_back(std::move(Record));
+  }
+  return Records;
+}
+
+// The wait itself, on the dispatcher, which prints the "reconnected" record
+// after the client connected again by itself (events may have been missed in
+// between). Ends when SIGINT or SIGTERM arrive.
+void WaitForEvents(TEventClient& Query, TFormat Format) {
+  quorvel::TEventDispatcher Dispatcher(Query);
+  Dispatcher.OnReconnected([Format] { PrintRecord(Format, {{"event", "reconnected"}}); });
+  while (!gStopped) Dispatcher.Run(kSignalPollMs);
+}
+
+int Events(const TOptions& Options, const std::vector<std::string>& Categories) {
+  std::vector<std::pair<std::u16string, std::int64_t>> Registrations;
+  for (const std::string& Category : Categories.empty() ? std::vector<std::string>{"server"} : Categories) {
+    if (Category.starts_with("channel:"))
+      Registrations.emplace_back(u"channel", Whole("channel", Category.substr(8), 0, INT64_MAX));
+    else if (Category == "server" || Category == "textserver" || Category == "textchannel" ||
+             Category == "textprivate" || Category == "tokenused")
+      Registrations.emplace_back(Utf16FromUtf8(Category), 0);
+    else
+      throw EUsage("\"" + Category +
+                   "\" is no category (server, channel:<cid>, textserver, textchannel, textprivate, tokenused)");
+  }
+  TSettings Settings = Settle(Options);
+  if (Web(Settings)) throw EUsage("events need the transport tcp or ssh: HTTP has no events");
+  if (Options.DryRun) {
+    std::vector<std::string> Lines;
+    for (const auto& [Event, Id] : Registrations)
+      Lines.push_back("servernotifyregister event=" + Utf8FromUtf16(Event) +
+                      (Event == u"channel" ? " id=" + std::to_string(Id) : ""));
+    WriteOut(DryRun(Settings, Lines));
+    return EXIT_SUCCESS;
+  }
+  const TFormat Format = FormatOf(Options.Format);
+  std::signal(SIGINT, StopOnSignal);
+  std::signal(SIGTERM, StopOnSignal);
+  std::unique_ptr<TEventClient> Query = Open<TEventClient>(Settings);
+  for (const auto& [Event, Id] : Registrations) Query->ServerNotifyRegister(Event, Id);
+  Query->SetAutoReconnect(kReconnectAttempts, kFirstReconnectDelayMs, kLongestReconnectDelayMs);
+  // The server sends the enter, leave and move events twice to a client
+  // registered for "server" and "channel": a line equal to the last is shown once.
+  std::u16string Last;
+  Query->Print = [&](const TNotification& Notification) {
+    if (Notification.Name == u"quorvelreconnected" || Notification.Line == Last) {
+      Last.clear();
+      return;
+    }
+    Last = Notification.Line;
+    for (const TEntry& Record : EventRecords(Notification)) PrintRecord(Format, Record);
+  };
+  WaitForEvents(*Query, Format);
+  Query->Quit();
+  return EXIT_SUCCESS;
+}
+
 // ---- tree ----
 
 int Tree(const TOptions& Options) {
@@ -434,7 +558,15 @@ int main(int argc, char** argv) {
                                              "Draw the virtual server's channels and clients as the "
                                              "TeamSpeak client shows them");
   CLI::App* ProfilesCommand = App.add_subcommand("profiles", "List the profiles (never a secret)");
-  for (CLI::App* Command : {Run, TreeCommand, ProfilesCommand}) Command->footer(kFooter);
+  CLI::App* EventsCommand = App.add_subcommand(
+      "events",
+      "Print each event as it arrives until interrupted (SIGINT, SIGTERM: status 0); tcp and ssh only. "
+      "Reconnects by itself and prints a \"reconnected\" record then");
+  std::vector<std::string> Categories;
+  EventsCommand->add_option("CATEGORY", Categories,
+                            "server (default), channel:<cid> (0: every channel), textserver, textchannel, "
+                            "textprivate, tokenused");
+  for (CLI::App* Command : {Run, TreeCommand, ProfilesCommand, EventsCommand}) Command->footer(kFooter);
 
   try {
     App.parse(argc, argv);
@@ -448,6 +580,7 @@ int main(int argc, char** argv) {
   try {
     if (Run->parsed()) return RunLines(Options, Lines, KeepGoing);
     if (TreeCommand->parsed()) return Tree(Options);
+    if (EventsCommand->parsed()) return Events(Options, Categories);
     return Profiles(Options);
   } catch (const EUsage& Bad) {
     return Failed(Bad.what(), kUsage);
