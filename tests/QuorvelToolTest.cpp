@@ -20,11 +20,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/FakeQueryServer.h"
+#include "tests/FakeTransferServer.h"
 #include "tests/FakeWebQueryServer.h"
 #include "tests/Program.h"
 
@@ -495,6 +497,69 @@ TEST_F(QuorvelEventsTest, RefusedOverHttp) {
   const ProgramRun Run = RunProgram({kQuorvel, "events", "--port", "10080"}, Environment({}));
   EXPECT_THAT(Run.Errors, HasSubstr("events need the transport tcp or ssh"));
   EXPECT_EQ(Run.Status, 2);
+}
+
+// ---- upload and download ----
+
+class QuorvelTransferTest : public ToolFixture, public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ToolFixture::SetUp();
+    Server.AnswerAlways("quit", kOk);
+    Server.Expect("use sid=1", kOk);
+  }
+  void TearDown() override { ToolFixture::TearDown(); }
+
+  ProgramRun Run(std::vector<std::string> Rest) {
+    std::vector<std::string> Argv = {kQuorvel,   "--host", "127.0.0.1", "--port", std::to_string(Server.Port()),
+                                     "--server", "1"};
+    Argv.insert(Argv.end(), Rest.begin(), Rest.end());
+    return RunProgram(Argv, Environment({}));
+  }
+  std::string Ticket(const std::string& Size) const {
+    return Reply({"clientftfid=1 serverftfid=2 ftkey=KEY1 port=" + std::to_string(Data.Port()) + " " + Size,
+                  "error id=0 msg=ok"});
+  }
+
+  FakeQueryServer Server{ServerQueryGreeting()};
+  FakeTransferServer Data;
+};
+
+TEST_F(QuorvelTransferTest, UploadsAFile) {
+  const fs::path Icon = Home / "star.png";
+  std::ofstream(Icon, std::ios::binary) << "123456789";
+  Server.Expect("ftinitupload clientftfid=*", Ticket("seekpos=0"));
+  Data.TakeUpload("KEY1");
+  const ProgramRun R = Run({"upload", "--overwrite", Icon.string(), "/icon_3421780262"});
+  EXPECT_EQ(R.Status, 0) << R.Errors;
+  EXPECT_EQ(R.Output, "");
+  EXPECT_EQ(R.Errors, "") << "no progress bar into a pipe";
+  ASSERT_TRUE(Data.WaitUntilDone());
+  EXPECT_EQ(Data.Uploaded(), "123456789");
+  EXPECT_THAT(Server.Lines()[1], ::testing::MatchesRegex("ftinitupload clientftfid=[0-9]+ name=\\\\/icon_3421780262 "
+                                                         "cid=0 cpw= size=9 overwrite=1 resume=0"));
+}
+
+TEST_F(QuorvelTransferTest, DownloadsAFileOfAChannelWithItsPassword) {
+  Server.Expect("ftinitdownload clientftfid=*", Ticket("size=5"));
+  Data.ServeDownload("KEY1", "hello");
+  const fs::path Local = Home / "notes.txt";
+  const ProgramRun R = Run({"download", "--cid", "5", "--cpw", "p w", "/notes.txt", Local.string()});
+  EXPECT_EQ(R.Status, 0) << R.Errors;
+  std::ifstream In(Local, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "hello");
+  EXPECT_THAT(Server.Lines()[1], ::testing::MatchesRegex("ftinitdownload clientftfid=[0-9]+ name=\\\\/notes.txt "
+                                                         "cid=5 cpw=p\\\\sw seekpos=0"));
+}
+
+TEST_F(QuorvelTransferTest, ARefusedDownloadLeavesNoFile) {
+  Server.Expect("ftinitdownload clientftfid=*",
+                Reply({"clientftfid=1 status=2051 msg=file\\snot\\sfound", "error id=0 msg=ok"}));
+  const fs::path Local = Home / "gone.txt";
+  const ProgramRun R = Run({"download", "/gone.txt", Local.string()});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_THAT(R.Errors, HasSubstr("file not found"));
+  EXPECT_FALSE(fs::exists(Local));
 }
 
 // ---- http and https ----

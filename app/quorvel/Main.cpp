@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "platform/UserFiles.h"
 #include "query/EventDispatcher.h"
 #include "query/QuorvelTS3A.h"
+#include "transfer/FileTransfer.h"
 
 namespace {
 
@@ -465,6 +467,74 @@ int Events(const TOptions& Options, const std::vector<std::string>& Categories) 
   return EXIT_SUCCESS;
 }
 
+// ---- upload and download ----
+
+struct TTransferRequest {
+  std::string Local, Remote, Cid = "0", ChannelPassword;
+  bool Overwrite = false;
+  bool Resume = false;
+};
+
+// The progress bar on standard error: bytes, percent, rate and time left,
+// redrawn at most ten times a second and once at the end.
+quorvel::TTransferProgress ProgressBar() {
+  using Clock = std::chrono::steady_clock;
+  struct TState {
+    Clock::time_point Start = Clock::now();
+    Clock::time_point Drawn;
+    std::int64_t First = -1;
+  };
+  auto State = std::make_shared<TState>();
+  return [State](std::int64_t Done, std::int64_t Total) {
+    const Clock::time_point Now = Clock::now();
+    if (State->First < 0) State->First = Done;
+    if (Done < Total && Now - State->Drawn < std::chrono::milliseconds(100)) return true;
+    State->Drawn = Now;
+    const double Seconds = std::chrono::duration<double>(Now - State->Start).count();
+    const double Rate = Seconds > 0 ? static_cast<double>(Done - State->First) / Seconds : 0;
+    const long long Percent = Total > 0 ? Done * 100 / Total : 100;
+    const long long Left = Rate > 0 ? static_cast<long long>(static_cast<double>(Total - Done) / Rate) : 0;
+    std::cerr << "\r" << Done << " of " << Total << " bytes  " << Percent << "%  "
+              << static_cast<long long>(Rate / 1024) << " KiB/s  " << Left / 60 << ":" << (Left % 60 < 10 ? "0" : "")
+              << Left % 60 << " left " << (Done >= Total ? "\n" : "") << std::flush;
+    return true;
+  };
+}
+
+int Transfer(const TOptions& Options, const TTransferRequest& Request, bool Upload) {
+  const std::int64_t Cid = Whole("cid", Request.Cid, 0, INT64_MAX);
+  TSettings Settings = Settle(Options);
+  if (Options.DryRun) {
+    auto Escaped = [](const std::string& Text) { return Utf8FromUtf16(quorvel::codec::Escape(Utf16FromUtf8(Text))); };
+    WriteOut(
+        DryRun(Settings, {std::string(Upload ? "ftinitupload" : "ftinitdownload") + " name=" + Escaped(Request.Remote) +
+                          " cid=" + std::to_string(Cid) + " cpw=" + (Request.ChannelPassword.empty() ? "" : "***") +
+                          (Upload ? std::string(" overwrite=") + (Request.Overwrite ? "1" : "0") +
+                                        " resume=" + (Request.Resume ? "1" : "0")
+                                  : std::string())}));
+    return EXIT_SUCCESS;
+  }
+  std::unique_ptr<TQuorvelTS3> Query = Open(Settings);
+  quorvel::TFileTransfer Files(*Query);
+  const bool Bar = terminal::IsTerminal(terminal::TStream::Error);
+  const std::filesystem::path Local = std::filesystem::u8path(Request.Local);
+  if (Upload) {
+    quorvel::TUploadOptions How;
+    How.Overwrite = Request.Overwrite;
+    How.Resume = Request.Resume;
+    if (Bar) How.Progress = ProgressBar();
+    Files.Upload(Cid, Utf16FromUtf8(Request.ChannelPassword), Utf16FromUtf8(Request.Remote), Local, How);
+  } else {
+    quorvel::TDownloadOptions How;
+    How.Overwrite = Request.Overwrite;
+    How.Resume = Request.Resume;
+    if (Bar) How.Progress = ProgressBar();
+    Files.Download(Cid, Utf16FromUtf8(Request.ChannelPassword), Utf16FromUtf8(Request.Remote), Local, How);
+  }
+  Query->Quit();
+  return EXIT_SUCCESS;
+}
+
 // ---- tree ----
 
 int Tree(const TOptions& Options) {
@@ -566,7 +636,20 @@ int main(int argc, char** argv) {
   EventsCommand->add_option("CATEGORY", Categories,
                             "server (default), channel:<cid> (0: every channel), textserver, textchannel, "
                             "textprivate, tokenused");
-  for (CLI::App* Command : {Run, TreeCommand, ProfilesCommand, EventsCommand}) Command->footer(kFooter);
+  TTransferRequest Transfer;
+  CLI::App* UploadCommand = App.add_subcommand("upload", "Upload the file LOCAL as REMOTE (a path such as /icon_123)");
+  CLI::App* DownloadCommand = App.add_subcommand("download", "Download REMOTE into the file LOCAL");
+  for (CLI::App* Command : {UploadCommand, DownloadCommand}) {
+    if (Command == UploadCommand) Command->add_option("LOCAL", Transfer.Local, "The local file")->required();
+    Command->add_option("REMOTE", Transfer.Remote, "The file on the server")->required();
+    if (Command == DownloadCommand) Command->add_option("LOCAL", Transfer.Local, "The local file")->required();
+    Command->add_option("--cid", Transfer.Cid, "The channel (default 0: the server's icons and avatars)");
+    Command->add_option("--cpw", Transfer.ChannelPassword, "The channel's password");
+    Command->add_flag("--overwrite", Transfer.Overwrite, "Replace a file of the same name");
+    Command->add_flag("--resume", Transfer.Resume, "Continue a transfer that stopped");
+  }
+  for (CLI::App* Command : {Run, TreeCommand, ProfilesCommand, EventsCommand, UploadCommand, DownloadCommand})
+    Command->footer(kFooter);
 
   try {
     App.parse(argc, argv);
@@ -581,11 +664,17 @@ int main(int argc, char** argv) {
     if (Run->parsed()) return RunLines(Options, Lines, KeepGoing);
     if (TreeCommand->parsed()) return Tree(Options);
     if (EventsCommand->parsed()) return Events(Options, Categories);
+    if (UploadCommand->parsed() || DownloadCommand->parsed())
+      return ::Transfer(Options, Transfer, UploadCommand->parsed());
     return Profiles(Options);
   } catch (const EUsage& Bad) {
     return Failed(Bad.what(), kUsage);
   } catch (const TTS3Error& Refused) {
     return Failed("error " + std::to_string(Refused.Error.id) + ": " + Utf8FromUtf16(Refused.Message()), kRefused);
+  } catch (const TTS3FtInitError& Refused) {
+    return Failed(Utf8FromUtf16(Refused.Message()), kRefused);
+  } catch (const EFileError& Bad) {
+    return Failed(Utf8FromUtf16(Bad.Message()), kUsage);
   } catch (const EInvalidCommand& Bad) {
     return Failed(Utf8FromUtf16(Bad.Message()), kUsage);
   } catch (const Exception& Lost) {
