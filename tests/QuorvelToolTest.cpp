@@ -29,6 +29,9 @@
 #include "tests/FakeTransferServer.h"
 #include "tests/FakeWebQueryServer.h"
 #include "tests/Program.h"
+#if QUORVEL_TOOL_SSH
+#include "tests/SshServer.h"
+#endif
 
 extern char** environ;
 
@@ -561,6 +564,44 @@ TEST_F(QuorvelTransferTest, ARefusedDownloadLeavesNoFile) {
   EXPECT_THAT(R.Errors, HasSubstr("file not found"));
   EXPECT_FALSE(fs::exists(Local));
 }
+
+// ---- ssh ----
+
+#if QUORVEL_TOOL_SSH
+class QuorvelSshTest : public ToolFixture, public ::testing::Test {
+ protected:
+  void SetUp() override { ToolFixture::SetUp(); }
+  void TearDown() override { ToolFixture::TearDown(); }
+
+  ProgramRun Run(const std::string& Fingerprint) {
+    return RunProgram({kQuorvel, "run", "--host", "127.0.0.1", "--port", std::to_string(Sshd.Port()), "--transport",
+                       "ssh", "--user", SshServer::kUser, "--fingerprint", Fingerprint, "--server", "1", "whoami"},
+                      Environment({{"QUORVEL_PASSWORD", Sshd.Password()}}));
+  }
+
+  FakeQueryServer Server{ServerQueryGreeting()};
+  SshServer Sshd{Server.Port()};
+};
+
+TEST_F(QuorvelSshTest, RunsOverSshWithAPinnedHostKey) {
+  QUORVEL_REQUIRE_SSHD(Sshd);
+  Server.AnswerAlways("quit", kOk);
+  Server.Expect("use sid=1", kOk);
+  Server.Expect("whoami", Reply({"client_id=7 client_nickname=serveradmin", "error id=0 msg=ok"}));
+  const ProgramRun R = Run(Sshd.Fingerprint());
+  EXPECT_EQ(R.Status, 0) << R.Errors;
+  EXPECT_EQ(R.Output, R"([{"client_id":"7","client_nickname":"serveradmin"}])"
+                      "\n");
+}
+
+TEST_F(QuorvelSshTest, AnotherHostKeyIsNoConnection) {
+  QUORVEL_REQUIRE_SSHD(Sshd);
+  const ProgramRun R = Run(Sshd.OtherFingerprint());
+  EXPECT_EQ(R.Status, 3);
+  EXPECT_THAT(R.Errors, AllOf(HasSubstr(Sshd.Fingerprint()), Not(HasSubstr(Sshd.Password()))));
+  EXPECT_EQ(R.Output, "");
+}
+#endif
 
 // ---- http and https ----
 
