@@ -53,6 +53,10 @@ constexpr char kFooter[] =
     "one [name] section each with host, port, transport, user, password, api_key, server, voice_port, nickname, "
     "fingerprint, ca_file, known_hosts, rate; [default] when none is named. Options win over the profile.";
 
+constexpr char kCommandFooter[] =
+    "The connection and output options (quorvel --help) go before or after the command. Exit status: 0 all done; "
+    "1 the server refused; 2 bad usage, profile or input; 3 no connection.";
+
 // What the options say, as given; empty: not given.
 struct TOptions {
   std::string Profile, Host, Port, Transport, User, Server, VoicePort, Nickname, Fingerprint, KnownHosts, CaFile;
@@ -594,26 +598,35 @@ int main(int argc, char** argv) {
   App.require_subcommand(1);
   App.fallthrough();
   TOptions Options;
-  App.add_option("--profile", Options.Profile, "The profile to use (else QUORVEL_PROFILE, else [default])");
-  App.add_option("--host", Options.Host, "The server's host name or address (default localhost)");
-  App.add_option("--port", Options.Port, "The query port (default 10011; 10022 for ssh, 10080 http, 10443 https)");
+  App.add_option("--profile", Options.Profile, "The profile to use (else QUORVEL_PROFILE, else [default])")
+      ->type_name("NAME");
+  App.add_option("--host", Options.Host, "The server's host name or address (default localhost)")->type_name("HOST");
+  App.add_option("--port", Options.Port, "The query port (default 10011; 10022 for ssh, 10080 http, 10443 https)")
+      ->type_name("PORT");
   App.add_option("--transport", Options.Transport,
-                 "tcp, ssh, http or https (default from the port: 10022 ssh, 10080 http, 10443 https, else tcp)");
+                 "tcp, ssh, http or https (default from the port: 10022 ssh, 10080 http, 10443 https, else tcp)")
+      ->type_name("TRANSPORT");
   App.add_option("--user", Options.User,
                  "The query login name (the password from QUORVEL_PASSWORD, the profile "
-                 "or a prompt)");
-  App.add_option("--server", Options.Server, "The virtual server's id (use sid=...)");
-  App.add_option("--voice-port", Options.VoicePort, "The virtual server's voice port (use port=...)");
-  App.add_option("--nickname", Options.Nickname, "The query client's nickname on the server");
+                 "or a prompt)")
+      ->type_name("LOGIN");
+  App.add_option("--server", Options.Server, "The virtual server's id (use sid=...)")->type_name("SID");
+  App.add_option("--voice-port", Options.VoicePort, "The virtual server's voice port (use port=...)")
+      ->type_name("PORT");
+  App.add_option("--nickname", Options.Nickname, "The query client's nickname on the server")->type_name("NICKNAME");
   App.add_option("--fingerprint", Options.Fingerprint,
-                 "ssh: the host key's SHA256 fingerprint; https: the certificate's SHA-256 fingerprint");
-  App.add_option("--known-hosts", Options.KnownHosts, "ssh: the known-hosts file (default ~/.ssh/known_hosts)");
+                 "ssh: the host key's SHA256 fingerprint; https: the certificate's SHA-256 fingerprint")
+      ->type_name("FINGERPRINT");
+  App.add_option("--known-hosts", Options.KnownHosts, "ssh: the known-hosts file (default ~/.ssh/known_hosts)")
+      ->type_name("FILE");
   App.add_flag("--accept-new", Options.AcceptNew, "ssh: add an unknown host's key to the known-hosts file");
-  App.add_option("--ca-file", Options.CaFile, "https: PEM file of the certificates to trust");
+  App.add_option("--ca-file", Options.CaFile, "https: PEM file of the certificates to trust")->type_name("FILE");
   App.add_option("--format", Options.Format, "json, jsonl, table or text (default table on a terminal, else json)")
+      ->type_name("FORMAT")
       ->check(CLI::IsMember({"json", "jsonl", "table", "text"}));
-  App.add_option("--rate", Options.Rate, "At most N commands per second (default the library's pacing)");
-  App.add_option("--timeout", Options.Timeout, "Seconds to wait for a reply");
+  App.add_option("--rate", Options.Rate, "At most N commands per second (default the library's pacing)")
+      ->type_name("N");
+  App.add_option("--timeout", Options.Timeout, "Seconds to wait for a reply")->type_name("SECONDS");
   App.add_flag("--dry-run", Options.DryRun, "Print what would be sent (the password masked) and connect to nothing");
 
   CLI::App* Run = App.add_subcommand("run", "Send each query LINE as given and print the reply's entries");
@@ -643,13 +656,14 @@ int main(int argc, char** argv) {
     if (Command == UploadCommand) Command->add_option("LOCAL", Transfer.Local, "The local file")->required();
     Command->add_option("REMOTE", Transfer.Remote, "The file on the server")->required();
     if (Command == DownloadCommand) Command->add_option("LOCAL", Transfer.Local, "The local file")->required();
-    Command->add_option("--cid", Transfer.Cid, "The channel (default 0: the server's icons and avatars)");
-    Command->add_option("--cpw", Transfer.ChannelPassword, "The channel's password");
+    Command->add_option("--cid", Transfer.Cid, "The channel (default 0: the server's icons and avatars)")
+        ->type_name("CID");
+    Command->add_option("--cpw", Transfer.ChannelPassword, "The channel's password")->type_name("PASSWORD");
     Command->add_flag("--overwrite", Transfer.Overwrite, "Replace a file of the same name");
     Command->add_flag("--resume", Transfer.Resume, "Continue a transfer that stopped");
   }
   for (CLI::App* Command : {Run, TreeCommand, ProfilesCommand, EventsCommand, UploadCommand, DownloadCommand})
-    Command->footer(kFooter);
+    Command->footer(kCommandFooter);
 
   try {
     App.parse(argc, argv);
