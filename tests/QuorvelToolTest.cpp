@@ -52,6 +52,7 @@ const std::string kLogin = "login client_login_name=serveradmin client_login_pas
 struct ToolStep {
   std::string Line;
   std::string Reply;
+  Fault How = Fault::None;
 };
 
 const std::string kClients = Reply(
@@ -129,7 +130,7 @@ TEST_P(QuorvelToolTest, RunsAsAnAdminRunsIt) {
   const ToolCase& Case = GetParam();
   FakeQueryServer Server(ServerQueryGreeting());
   Server.AnswerAlways("quit", kOk);
-  for (const ToolStep& Step : Case.Script) Server.Expect(Step.Line, Step.Reply);
+  for (const ToolStep& Step : Case.Script) Server.Expect(Step.Line, Step.Reply, Step.How);
   const std::string Port = std::to_string(Server.Port());
   const std::string Dead = std::to_string(DeadPort());
   if (!Case.Profiles.empty()) WriteProfiles(Replaced(Case.Profiles, "$PORT", Port), Case.Mode);
@@ -303,6 +304,11 @@ INSTANTIATE_TEST_SUITE_P(
                  .Args = {"run", "--port", "70000", "whoami"},
                  .Errors = HasSubstr("port: \"70000\" is not a whole number from 1 to 65535"),
                  .Status = 2},
+        ToolCase{.Name = "NoReplyWithinTheTimeout",
+                 .Args = Args({"run", "--timeout", "1"}, Args(kTcp, {"version"})),
+                 .Script = {{"version", kOk, Fault::NoReply}},
+                 .Errors = HasSubstr("quorvel: "),
+                 .Status = 3},
         ToolCase{.Name = "NoConnection",
                  .Args = {"run", "--host", "127.0.0.1", "--port", "$DEAD", "whoami"},
                  .Errors = HasSubstr("quorvel: "),
