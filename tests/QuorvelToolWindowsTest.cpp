@@ -189,7 +189,8 @@ TEST_F(QuorvelWindowsTest, DrawsTheTree) {
                                       "error id=0 msg=ok"}));
   Server.Expect("clientlist -away -voice",
                 Reply({"clid=1 cid=2 client_nickname=Ann client_type=0 client_away=1", "error id=0 msg=ok"}));
-  const Outcome Run = RunProgram({"tree", "--host", "127.0.0.1", "--port", std::to_string(Server.Port())});
+  const Outcome Run = RunProgram(
+      {"tree", "--format", "table", "--host", "127.0.0.1", "--port", std::to_string(Server.Port())});
   EXPECT_EQ(Run.Errors, "");
   EXPECT_EQ(Run.Output, "Test\r\n`- Lobby\r\n   `- Room\r\n      `- * Ann [away]\r\n");
   EXPECT_EQ(Run.Status, 0u);
