@@ -41,18 +41,31 @@ std::vector<std::string> Environment(const std::vector<std::pair<std::string, st
 }  // namespace
 
 ProgramRun RunProgram(const std::vector<std::string>& Argv, const std::vector<std::pair<std::string, std::string>>& Set,
-                      int TimeoutMs) {
+                      int TimeoutMs, const std::string& Input) {
   ProgramRun Run;
-  int Out[2], Err[2];
-  if (::pipe2(Out, O_CLOEXEC) != 0) return Run;
-  if (::pipe2(Err, O_CLOEXEC) != 0) {
-    ::close(Out[0]);
-    ::close(Out[1]);
+  int In[2], Out[2], Err[2];
+  if (::pipe2(In, O_CLOEXEC) != 0) return Run;
+  if (::pipe2(Out, O_CLOEXEC) != 0) {
+    ::close(In[0]);
+    ::close(In[1]);
     return Run;
   }
+  if (::pipe2(Err, O_CLOEXEC) != 0) {
+    for (int End : {In[0], In[1], Out[0], Out[1]}) ::close(End);
+    return Run;
+  }
+  // The input is small (a few command lines): it fits the pipe before the
+  // program starts, so the write neither waits nor meets a program that has
+  // already ended.
+  if (::write(In[1], Input.data(), Input.size()) != static_cast<ssize_t>(Input.size()))
+    Run.Errors = "cannot write the input; ";
+  ::close(In[1]);
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+  if (Input.empty())
+    posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+  else
+    posix_spawn_file_actions_adddup2(&Actions, In[0], 0);
   posix_spawn_file_actions_adddup2(&Actions, Out[1], 1);
   posix_spawn_file_actions_adddup2(&Actions, Err[1], 2);
   std::vector<std::string> Args = Argv;
@@ -61,6 +74,7 @@ ProgramRun RunProgram(const std::vector<std::string>& Argv, const std::vector<st
   const int Error = ::posix_spawn(&Child, Args[0].c_str(), &Actions, nullptr, Pointers(Args).data(),
                                   Pointers(Env).data());
   posix_spawn_file_actions_destroy(&Actions);
+  ::close(In[0]);
   ::close(Out[1]);
   ::close(Err[1]);
   if (Error != 0) {

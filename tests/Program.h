@@ -15,9 +15,10 @@ struct ProgramRun {
 };
 
 // Runs Argv[0] with the rest of Argv as arguments, in this process's environment
-// plus Set, with no standard input. Waits at most TimeoutMs for the program to
-// end (and kills it then).
+// plus Set, with Input on its standard input (empty: none). Waits at most
+// TimeoutMs for the program to end (and kills it then).
 ProgramRun RunProgram(const std::vector<std::string>& Argv,
-                      const std::vector<std::pair<std::string, std::string>>& Set = {}, int TimeoutMs = 20000);
+                      const std::vector<std::pair<std::string, std::string>>& Set = {}, int TimeoutMs = 20000,
+                      const std::string& Input = {});
 
 }  // namespace quorvel::testing
