@@ -1,6 +1,7 @@
 // Reading one value out of the text of an INI file, as the TeamSpeak 3 client
 // writes its settings (clientquery.ini).
-#pragma once
+#ifndef QUORVEL_APP_INIFILE_H_
+#define QUORVEL_APP_INIFILE_H_
 
 #include <optional>
 #include <string>
@@ -19,3 +20,5 @@ namespace quorvel::app {
 std::optional<std::string> IniValue(std::string_view Text, std::string_view Section, std::string_view Key);
 
 }  // namespace quorvel::app
+
+#endif  // QUORVEL_APP_INIFILE_H_

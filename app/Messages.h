@@ -1,7 +1,8 @@
 // The texts of quorvel-nicks, in one place for translation. Like the library's
 // messages they address an end user in German; %s is replaced by a text, in the
 // order given (platform::messages::Format).
-#pragma once
+#ifndef QUORVEL_APP_MESSAGES_H_
+#define QUORVEL_APP_MESSAGES_H_
 
 #include <string_view>
 
@@ -76,3 +77,5 @@ inline constexpr std::u16string_view kUsage[] = {
 };
 
 }  // namespace quorvel::app::messages
+
+#endif  // QUORVEL_APP_MESSAGES_H_

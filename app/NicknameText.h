@@ -2,7 +2,8 @@
 // without control characters (an ESC sequence or a line break inside a
 // nickname would run as input in a terminal it is pasted into), and which
 // nicknames a Remote Apps snapshot gives.
-#pragma once
+#ifndef QUORVEL_APP_NICKNAMETEXT_H_
+#define QUORVEL_APP_NICKNAMETEXT_H_
 
 #include <string>
 #include <vector>
@@ -48,3 +49,5 @@ inline std::vector<std::u16string> SnapshotNicknames(const TRemoteAppsSnapshot& 
 }
 
 }  // namespace quorvel::app
+
+#endif  // QUORVEL_APP_NICKNAMETEXT_H_

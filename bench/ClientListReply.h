@@ -1,5 +1,6 @@
 // The "clientlist" reply the client list benchmarks share.
-#pragma once
+#ifndef QUORVEL_BENCH_CLIENTLISTREPLY_H_
+#define QUORVEL_BENCH_CLIENTLISTREPLY_H_
 
 #include <cstdint>
 #include <string>
@@ -23,3 +24,5 @@ inline std::string ClientListReply(std::int64_t Clients) {
 }
 
 }  // namespace quorvel::bench
+
+#endif  // QUORVEL_BENCH_CLIENTLISTREPLY_H_

@@ -1,6 +1,7 @@
 // The yardstick of the benchmarks: a plain socket that sends "clientlist" to the
 // fake query server and only receives the reply's bytes, nothing else.
-#pragma once
+#ifndef QUORVEL_BENCH_PLAINRECEIVE_H_
+#define QUORVEL_BENCH_PLAINRECEIVE_H_
 
 #include <benchmark/benchmark.h>
 
@@ -56,3 +57,5 @@ inline void MeasurePlainReceive(benchmark::State& State, const std::string& Repl
 }
 
 }  // namespace quorvel::bench
+
+#endif  // QUORVEL_BENCH_PLAINRECEIVE_H_

@@ -1,7 +1,8 @@
 // A file transfer service for the benchmarks: on 127.0.0.1, each connection
 // sends a key, then gets Size bytes made from one 1 MiB pattern, so no file of
 // that size exists anywhere, and the connection is closed.
-#pragma once
+#ifndef QUORVEL_BENCH_TRANSFERSENDER_H_
+#define QUORVEL_BENCH_TRANSFERSENDER_H_
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -76,3 +77,5 @@ class TransferSender {
 };
 
 }  // namespace quorvel::bench
+
+#endif  // QUORVEL_BENCH_TRANSFERSENDER_H_

@@ -1,7 +1,8 @@
 // What server groups and channel groups have in common: the same list record
 // and the same add, delete, copy and rename commands, told apart by their
 // command words and id keys.
-#pragma once
+#ifndef QUORVEL_COMMANDS_GROUPKINDS_H_
+#define QUORVEL_COMMANDS_GROUPKINDS_H_
 
 #include <array>
 #include <cstdint>
@@ -70,3 +71,5 @@ std::array<TColumn<Record>, 10> ListColumns(const TGroupKind& Kind, std::vector<
 }
 
 }  // namespace quorvel::groups
+
+#endif  // QUORVEL_COMMANDS_GROUPKINDS_H_

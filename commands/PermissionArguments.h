@@ -1,7 +1,8 @@
 // The arguments that every permission command shares: the holder arguments of
 // the six holder kinds, and the permission argument list, whose entries are
 // joined by "|" ("permid=5|permid=9", or with values: "permid=5 permvalue=1").
-#pragma once
+#ifndef QUORVEL_COMMANDS_PERMISSIONARGUMENTS_H_
+#define QUORVEL_COMMANDS_PERMISSIONARGUMENTS_H_
 
 #include <array>
 #include <cstdint>
@@ -123,3 +124,5 @@ std::u16string RevokeLine(TQuorvelTS3& Client, const THolderKind& Kind, std::ini
 }
 
 }  // namespace quorvel::permissions
+
+#endif  // QUORVEL_COMMANDS_PERMISSIONARGUMENTS_H_

@@ -1,7 +1,8 @@
 // The traffic figures that "hostinfo", "serverrequestconnectioninfo",
 // "serverinfo" and "clientinfo" share, written once for any record that carries
 // them.
-#pragma once
+#ifndef QUORVEL_COMMANDS_TRAFFICFIELDS_H_
+#define QUORVEL_COMMANDS_TRAFFICFIELDS_H_
 
 #include <initializer_list>
 #include <vector>
@@ -48,3 +49,5 @@ TFields<Record> Join(std::initializer_list<TFields<Record>> Parts) {
 }
 
 }  // namespace quorvel::traffic
+
+#endif  // QUORVEL_COMMANDS_TRAFFICFIELDS_H_

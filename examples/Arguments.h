@@ -1,7 +1,8 @@
 // The command-line checks that every example shares: a number counts only when
 // the whole argument is a decimal number within its bounds, and anything else
 // ends the program with its usage line and the exit status 2.
-#pragma once
+#ifndef QUORVEL_EXAMPLES_ARGUMENTS_H_
+#define QUORVEL_EXAMPLES_ARGUMENTS_H_
 
 #include <charconv>
 #include <cstdint>
@@ -40,3 +41,5 @@ inline int Usage(std::string_view Environment, std::string_view Program, std::st
 }
 
 }  // namespace examples
+
+#endif  // QUORVEL_EXAMPLES_ARGUMENTS_H_

@@ -2,7 +2,8 @@
 // the command line. The TeamSpeak 5/6 client hands the key out when its user
 // allows the app; sent again later, it spares the user the question. The key
 // is a secret: it is never printed, and its file is readable by its owner only.
-#pragma once
+#ifndef QUORVEL_EXAMPLES_REMOTEAPPSKEY_H_
+#define QUORVEL_EXAMPLES_REMOTEAPPSKEY_H_
 
 #include <filesystem>
 #include <fstream>
@@ -30,3 +31,5 @@ inline void KeepKey(const std::filesystem::path& File, const std::u16string& Key
 }
 
 }  // namespace examples
+
+#endif  // QUORVEL_EXAMPLES_REMOTEAPPSKEY_H_

@@ -1,7 +1,8 @@
 // How the examples report a failure on standard error. Each function gives
 // kFailureStatus, for main to return; Before goes first (a line end after
 // progress output, say).
-#pragma once
+#ifndef QUORVEL_EXAMPLES_REPORT_H_
+#define QUORVEL_EXAMPLES_REPORT_H_
 
 #include <iostream>
 #include <string_view>
@@ -37,3 +38,5 @@ inline int ReportFailure(const quorvel::Exception& Failure, std::string_view Bef
 }
 
 }  // namespace examples
+
+#endif  // QUORVEL_EXAMPLES_REPORT_H_

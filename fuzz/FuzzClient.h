@@ -1,6 +1,7 @@
 // What the fuzz targets share: the query client over an in-memory connection, and
 // the exceptions a hostile reply may end in.
-#pragma once
+#ifndef QUORVEL_FUZZ_FUZZCLIENT_H_
+#define QUORVEL_FUZZ_FUZZCLIENT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -71,3 +72,5 @@ void Tolerate(F&& Step) {
       std::abort();                                                                      \
     }                                                                                    \
   } while (false)
+
+#endif  // QUORVEL_FUZZ_FUZZCLIENT_H_

@@ -6,7 +6,8 @@
 // buffered and the reader consumes exactly the bytes it takes. Bytes behind a
 // complete reply stay buffered for the next read, so the reader sees exactly
 // the bytes the peer sent, in order.
-#pragma once
+#ifndef QUORVEL_PLATFORM_BYTESTREAM_H_
+#define QUORVEL_PLATFORM_BYTESTREAM_H_
 
 #include <cstddef>
 #include <functional>
@@ -78,3 +79,5 @@ class QUORVEL_API BufferedStream : public ByteStream {
 using ByteStreamOpener = std::function<std::unique_ptr<ByteStream>()>;
 
 }  // namespace quorvel::platform
+
+#endif  // QUORVEL_PLATFORM_BYTESTREAM_H_

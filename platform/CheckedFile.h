@@ -2,7 +2,8 @@
 // and checked on the open file, so that what is checked is what is read: a
 // link swapped in between, a FIFO, a device or a /proc file is refused, and
 // neither the open nor the reading ever waits.
-#pragma once
+#ifndef QUORVEL_PLATFORM_CHECKEDFILE_H_
+#define QUORVEL_PLATFORM_CHECKEDFILE_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -33,3 +34,5 @@ struct TCheckedFile {
 TCheckedFile OpenChecked(const std::filesystem::path& Path, std::uintmax_t MaxBytes, bool Read, bool Private = false);
 
 }  // namespace quorvel::platform
+
+#endif  // QUORVEL_PLATFORM_CHECKEDFILE_H_

@@ -5,7 +5,8 @@
 // the text as UTF-8 on its standard input and keeps serving the clipboard after
 // this program has ended: pbcopy on macOS; wl-copy in a Wayland session, else
 // xclip, else xsel.
-#pragma once
+#ifndef QUORVEL_PLATFORM_CLIPBOARD_H_
+#define QUORVEL_PLATFORM_CLIPBOARD_H_
 
 #include <string_view>
 
@@ -24,3 +25,5 @@ inline constexpr int kHelperTimeoutMs = 10000;
 void SetText(std::u16string_view Text, int TimeoutMs = kHelperTimeoutMs);
 
 }  // namespace quorvel::platform::Clipboard
+
+#endif  // QUORVEL_PLATFORM_CLIPBOARD_H_

@@ -1,5 +1,6 @@
 // Text output to the console.
-#pragma once
+#ifndef QUORVEL_PLATFORM_CONSOLE_H_
+#define QUORVEL_PLATFORM_CONSOLE_H_
 
 #include <string>
 #include <string_view>
@@ -25,3 +26,5 @@ bool WriteLines(const std::vector<std::u16string>& Lines, TStream To = TStream::
 void IgnoreClosedOutput();
 
 }  // namespace quorvel::platform::Console
+
+#endif  // QUORVEL_PLATFORM_CONSOLE_H_

@@ -3,7 +3,8 @@
 // Everything else in a shared build stays inside the library (it is compiled
 // with hidden visibility), so internals can change without breaking programs
 // linked against an earlier build of the same major version.
-#pragma once
+#ifndef QUORVEL_PLATFORM_EXPORT_H_
+#define QUORVEL_PLATFORM_EXPORT_H_
 
 #if defined(_WIN32)
 #if defined(QUORVEL_SHARED) && defined(QUORVEL_BUILDING)
@@ -31,3 +32,5 @@
 #define QUORVEL_NAMES_BEGIN inline namespace quorvel_api {
 #endif
 #define QUORVEL_NAMES_END }
+
+#endif  // QUORVEL_PLATFORM_EXPORT_H_

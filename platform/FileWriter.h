@@ -3,7 +3,8 @@
 // written where no other account can reach it, private to its owner, and takes
 // its target's place in one step only once complete; the target is never
 // written through a link, and only a regular file or a link is ever replaced.
-#pragma once
+#ifndef QUORVEL_PLATFORM_FILEWRITER_H_
+#define QUORVEL_PLATFORM_FILEWRITER_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -58,3 +59,5 @@ class TFileWriter {
 std::u16string FilePathText(const std::filesystem::path& Path);
 
 }  // namespace quorvel::platform
+
+#endif  // QUORVEL_PLATFORM_FILEWRITER_H_

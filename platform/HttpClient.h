@@ -2,7 +2,8 @@
 // connection kept alive for every request. When the server closed it while it
 // was idle, the next request opens a new one; a request that may have reached
 // the server is never sent again.
-#pragma once
+#ifndef QUORVEL_PLATFORM_HTTPCLIENT_H_
+#define QUORVEL_PLATFORM_HTTPCLIENT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -69,3 +70,5 @@ class THttpClient : public BufferedStream {
 };
 
 }  // namespace quorvel::platform
+
+#endif  // QUORVEL_PLATFORM_HTTPCLIENT_H_

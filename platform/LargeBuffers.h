@@ -4,7 +4,8 @@
 // per 2 MiB instead of one per 4 KiB. These helpers grow a buffer in large
 // steps and ask the system to back its new storage with large pages before
 // anything is written into it.
-#pragma once
+#ifndef QUORVEL_PLATFORM_LARGEBUFFERS_H_
+#define QUORVEL_PLATFORM_LARGEBUFFERS_H_
 
 #include <algorithm>
 #include <cstddef>
@@ -41,3 +42,5 @@ void ReserveLarge(Buffer& Text, std::size_t Size, bool Geometric) {
 }
 
 }  // namespace quorvel::platform
+
+#endif  // QUORVEL_PLATFORM_LARGEBUFFERS_H_

@@ -4,7 +4,8 @@
 // that), never reached through a symbolic link, and written only when it is a
 // regular file of the user. Windows: a symbolic link or junction at the path is
 // refused; access follows the folder's permissions.
-#pragma once
+#ifndef QUORVEL_PLATFORM_LOGFILE_H_
+#define QUORVEL_PLATFORM_LOGFILE_H_
 
 #include <filesystem>
 #include <string_view>
@@ -38,3 +39,5 @@ class TLogFile {
 std::filesystem::path ProgramDirectory();
 
 }  // namespace quorvel::platform
+
+#endif  // QUORVEL_PLATFORM_LOGFILE_H_

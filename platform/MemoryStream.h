@@ -1,7 +1,8 @@
 // A byte stream held in memory, for the fuzz targets and the tests that script a
 // peer without a socket: reads are served from the peer's bytes, after which the
 // peer counts as closed; writes are kept, so a test can see what was sent.
-#pragma once
+#ifndef QUORVEL_PLATFORM_MEMORYSTREAM_H_
+#define QUORVEL_PLATFORM_MEMORYSTREAM_H_
 
 #include <cstddef>
 #include <string>
@@ -36,3 +37,5 @@ class TMemoryStream : public ByteStream {
 };
 
 }  // namespace quorvel::platform
+
+#endif  // QUORVEL_PLATFORM_MEMORYSTREAM_H_

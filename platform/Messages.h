@@ -1,7 +1,8 @@
 // The texts of the platform stand-ins' errors, in one place for translation.
 // Like the query client's own messages they address an end user in German;
 // %s is replaced by a text, in the order given.
-#pragma once
+#ifndef QUORVEL_PLATFORM_MESSAGES_H_
+#define QUORVEL_PLATFORM_MESSAGES_H_
 
 #include <initializer_list>
 #include <string>
@@ -126,3 +127,5 @@ inline std::u16string Format(std::u16string_view Text, std::initializer_list<std
 }
 
 }  // namespace quorvel::platform::messages
+
+#endif  // QUORVEL_PLATFORM_MESSAGES_H_

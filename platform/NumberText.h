@@ -1,7 +1,8 @@
 // Numbers as text, written one way by the platform stand-ins and by what builds
 // on them: decimal digits and "-" before a negative number, whatever the locale.
 // Header-only, so that the tool's own platform sources use it as the library does.
-#pragma once
+#ifndef QUORVEL_PLATFORM_NUMBERTEXT_H_
+#define QUORVEL_PLATFORM_NUMBERTEXT_H_
 
 #include <charconv>
 #include <chrono>
@@ -36,3 +37,5 @@ inline std::u16string SecondsText(std::chrono::milliseconds Span) {
 }
 
 }  // namespace quorvel::platform
+
+#endif  // QUORVEL_PLATFORM_NUMBERTEXT_H_

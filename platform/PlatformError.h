@@ -3,7 +3,8 @@
 // Every exception the library throws derives from Exception: it carries its
 // message as UTF-16 text, gives it as UTF-8 through what(), and names its own
 // class, which the console tool prints in its failure report.
-#pragma once
+#ifndef QUORVEL_PLATFORM_PLATFORMERROR_H_
+#define QUORVEL_PLATFORM_PLATFORMERROR_H_
 
 #include <exception>
 #include <string>
@@ -73,3 +74,5 @@ using quorvel_api::EWriteError;
 using quorvel_api::EWriteTimeout;
 using quorvel_api::Exception;
 }  // namespace quorvel
+
+#endif  // QUORVEL_PLATFORM_PLATFORMERROR_H_

@@ -4,7 +4,8 @@
 // its owner, not one that another account bound to the port while that program
 // was not running. TRemoteApps checks before it connects; a program that sends
 // the ClientQuery key calls RefuseForeignListener first.
-#pragma once
+#ifndef QUORVEL_PLATFORM_PORTOWNER_H_
+#define QUORVEL_PLATFORM_PORTOWNER_H_
 
 #include <cstdint>
 
@@ -43,3 +44,5 @@ QUORVEL_API TPortOwner LoopbackListenerOwner(std::uint16_t Port);
 QUORVEL_API void RefuseForeignListener(std::uint16_t Port);
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_PLATFORM_PORTOWNER_H_

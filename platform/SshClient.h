@@ -2,7 +2,8 @@
 // lines exactly as a TCP connection would. The server's host key is checked
 // against the options' policy before the password is sent, and the login is the
 // SSH authentication itself.
-#pragma once
+#ifndef QUORVEL_PLATFORM_SSHCLIENT_H_
+#define QUORVEL_PLATFORM_SSHCLIENT_H_
 
 #include <memory>
 
@@ -20,3 +21,5 @@ bool SshAvailable();
 std::unique_ptr<ByteStream> OpenSsh(const TSshOptions& Options);
 
 }  // namespace quorvel::platform
+
+#endif  // QUORVEL_PLATFORM_SSHCLIENT_H_

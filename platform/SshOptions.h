@@ -1,6 +1,7 @@
 // How to reach a query interface over SSH, and how far to trust the host key the
 // server offers.
-#pragma once
+#ifndef QUORVEL_PLATFORM_SSHOPTIONS_H_
+#define QUORVEL_PLATFORM_SSHOPTIONS_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -32,3 +33,5 @@ struct TSshOptions {
 };
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_PLATFORM_SSHOPTIONS_H_

@@ -1,7 +1,8 @@
 // The TCP connection the query client talks through: one blocking connection
 // with a read timeout, a whole-buffer write, and reads served from an input
 // buffer that is filled from the socket in large chunks.
-#pragma once
+#ifndef QUORVEL_PLATFORM_TCPCLIENT_H_
+#define QUORVEL_PLATFORM_TCPCLIENT_H_
 
 #include <cstdint>
 #include <memory>
@@ -71,3 +72,5 @@ class TTcpClient : public BufferedStream {
 };
 
 }  // namespace quorvel::platform
+
+#endif  // QUORVEL_PLATFORM_TCPCLIENT_H_

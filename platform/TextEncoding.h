@@ -1,6 +1,7 @@
 // Conversions between the UTF-16 text the library works in and the UTF-8 bytes
 // that the wire, the console and the clipboard helpers take.
-#pragma once
+#ifndef QUORVEL_PLATFORM_TEXTENCODING_H_
+#define QUORVEL_PLATFORM_TEXTENCODING_H_
 
 #include <string>
 #include <string_view>
@@ -21,3 +22,5 @@ QUORVEL_API std::u16string Utf16FromUtf8(std::string_view Bytes);
 QUORVEL_API std::u16string Utf16FromAscii(std::string_view Text);
 
 }  // namespace quorvel::platform
+
+#endif  // QUORVEL_PLATFORM_TEXTENCODING_H_

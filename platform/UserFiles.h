@@ -1,7 +1,8 @@
 // The current user's environment and settings files, as the console tool reads
 // them: environment variables, the TeamSpeak 3 client's configuration folders,
 // small files opened read-only, and the tool's own private files.
-#pragma once
+#ifndef QUORVEL_PLATFORM_USERFILES_H_
+#define QUORVEL_PLATFORM_USERFILES_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -63,3 +64,5 @@ std::optional<std::u16string> RemoveFile(const std::filesystem::path& Path);
 std::u16string PathText(const std::filesystem::path& Path);
 
 }  // namespace quorvel::platform::UserFiles
+
+#endif  // QUORVEL_PLATFORM_USERFILES_H_

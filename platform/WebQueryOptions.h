@@ -1,6 +1,7 @@
 // How to reach a server's query commands over HTTP or HTTPS (WebQuery), and how
 // far to trust the certificate an HTTPS server shows.
-#pragma once
+#ifndef QUORVEL_PLATFORM_WEBQUERYOPTIONS_H_
+#define QUORVEL_PLATFORM_WEBQUERYOPTIONS_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -25,3 +26,5 @@ struct TWebQueryOptions {
 };
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_PLATFORM_WEBQUERYOPTIONS_H_

@@ -1,6 +1,7 @@
 // Wiping secrets (passwords, keys) from memory before it is given back, so
 // that they do not linger in freed storage.
-#pragma once
+#ifndef QUORVEL_PLATFORM_WIPE_H_
+#define QUORVEL_PLATFORM_WIPE_H_
 
 #include <string>
 
@@ -12,3 +13,5 @@ void Wipe(std::string& Text) noexcept;
 void Wipe(std::u16string& Text) noexcept;
 
 }  // namespace quorvel::platform
+
+#endif  // QUORVEL_PLATFORM_WIPE_H_

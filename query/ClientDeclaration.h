@@ -1,5 +1,6 @@
 // The client class declared, for the headers that only refer to it.
-#pragma once
+#ifndef QUORVEL_QUERY_CLIENTDECLARATION_H_
+#define QUORVEL_QUERY_CLIENTDECLARATION_H_
 
 #include "platform/Export.h"
 
@@ -10,3 +11,5 @@ QUORVEL_NAMES_END
 namespace quorvel {
 using quorvel_api::TQuorvelTS3;
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_CLIENTDECLARATION_H_

@@ -1,5 +1,6 @@
 // Records of the replies about the client list.
-#pragma once
+#ifndef QUORVEL_QUERY_CLIENTLISTRECORDS_H_
+#define QUORVEL_QUERY_CLIENTLISTRECORDS_H_
 
 #include <cstdint>
 #include <string>
@@ -62,3 +63,5 @@ QUORVEL_NAMES_END
 namespace quorvel {
 using quorvel_api::TClientListResponse;
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_CLIENTLISTRECORDS_H_

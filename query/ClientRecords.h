@@ -1,5 +1,6 @@
 // Records of the replies about online clients, channels, the client database and custom properties.
-#pragma once
+#ifndef QUORVEL_QUERY_CLIENTRECORDS_H_
+#define QUORVEL_QUERY_CLIENTRECORDS_H_
 
 #include <cstdint>
 #include <string>
@@ -264,3 +265,5 @@ using quorvel_api::TClientInfoResponse;
 using quorvel_api::TCustomInfoResponse;
 using quorvel_api::TCustomSearchResponse;
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_CLIENTRECORDS_H_

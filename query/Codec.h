@@ -4,7 +4,8 @@
 // bare word. Values are escaped so that they hold no blank, "|" or line break.
 // A data line holds entries separated by "|". The query client's virtual
 // operations of the same names call these.
-#pragma once
+#ifndef QUORVEL_QUERY_CODEC_H_
+#define QUORVEL_QUERY_CODEC_H_
 
 #include <cstdint>
 #include <optional>
@@ -127,3 +128,5 @@ namespace quorvel {
 using quorvel_api::ParseDecimal;
 using quorvel_api::ParseUInt64;
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_CODEC_H_

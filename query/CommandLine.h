@@ -6,7 +6,8 @@
 //
 // A program builds a command that no typed operation covers the same way and
 // sends it with TQuorvelTS3::RawCommand.
-#pragma once
+#ifndef QUORVEL_QUERY_COMMANDLINE_H_
+#define QUORVEL_QUERY_COMMANDLINE_H_
 
 #include <concepts>
 #include <cstdint>
@@ -62,3 +63,5 @@ class QUORVEL_API TCommandLine {
 };
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_COMMANDLINE_H_

@@ -1,6 +1,7 @@
 // Records that the core reads: one permission ("permget"), the permission list
 // shared by every holder kind, and a server notification.
-#pragma once
+#ifndef QUORVEL_QUERY_CORERECORDS_H_
+#define QUORVEL_QUERY_CORERECORDS_H_
 
 #include <cstdint>
 #include <string>
@@ -48,3 +49,5 @@ using quorvel_api::TGenericPermListResponse;
 using quorvel_api::TNotification;
 using quorvel_api::TPermGetResponse;
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_CORERECORDS_H_

@@ -3,7 +3,8 @@
 // An error reply becomes TTS3Error, a reply that does not come TTimeoutError, a
 // refused file transfer TTS3FtInitError. Each builds its German message from
 // query/Messages.h when it is constructed.
-#pragma once
+#ifndef QUORVEL_QUERY_ERRORS_H_
+#define QUORVEL_QUERY_ERRORS_H_
 
 #include <cstdint>
 #include <string>
@@ -76,3 +77,5 @@ using quorvel_api::TTimeoutError;
 using quorvel_api::TTS3Error;
 using quorvel_api::TTS3FtInitError;
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_ERRORS_H_

@@ -1,6 +1,7 @@
 // The loop of a bot: waits for notifications and calls the callback registered
 // for each typed event.
-#pragma once
+#ifndef QUORVEL_QUERY_EVENTDISPATCHER_H_
+#define QUORVEL_QUERY_EVENTDISPATCHER_H_
 
 #include <chrono>
 #include <cstddef>
@@ -76,3 +77,5 @@ class QUORVEL_API TEventDispatcher {
 };
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_EVENTDISPATCHER_H_

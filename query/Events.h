@@ -6,7 +6,8 @@
 // updated events) is a std::optional: empty when the key was not sent, holding
 // 0 or empty text when it was sent so (a bare key is sent and empty).
 // schandlerid is sent by ClientQuery only.
-#pragma once
+#ifndef QUORVEL_QUERY_EVENTS_H_
+#define QUORVEL_QUERY_EVENTS_H_
 
 #include <cstdint>
 #include <optional>
@@ -352,3 +353,5 @@ class QUORVEL_API TLineEvents {
 QUORVEL_API std::vector<TEvent> ReadEvents(TQuorvelTS3& Client, const TNotification& Notification);
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_EVENTS_H_

@@ -1,7 +1,8 @@
 // A short text of 8-bit characters kept in place: a length byte followed by N
 // characters, zero-filled when default-constructed. Records use it for the
 // two-character country code and for texts of at most 40 characters.
-#pragma once
+#ifndef QUORVEL_QUERY_FIXEDTEXT_H_
+#define QUORVEL_QUERY_FIXEDTEXT_H_
 
 #include <array>
 #include <cstdint>
@@ -40,3 +41,5 @@ QUORVEL_NAMES_END
 namespace quorvel {
 using quorvel_api::TFixedText;
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_FIXEDTEXT_H_

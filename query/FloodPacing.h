@@ -1,6 +1,7 @@
 // Flood pacing: a sliding window over the send times of the last lines, so that
 // no more than a set number of lines go out in any window of a set length.
-#pragma once
+#ifndef QUORVEL_QUERY_FLOODPACING_H_
+#define QUORVEL_QUERY_FLOODPACING_H_
 
 #include <chrono>
 #include <cstddef>
@@ -30,3 +31,5 @@ class TFloodPacer {
 };
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_FLOODPACING_H_

@@ -1,5 +1,6 @@
 // Records of the replies about server groups, channel groups and the permission catalogue.
-#pragma once
+#ifndef QUORVEL_QUERY_GROUPRECORDS_H_
+#define QUORVEL_QUERY_GROUPRECORDS_H_
 
 #include <cstdint>
 #include <string>
@@ -130,3 +131,5 @@ using quorvel_api::TServerGroupClientListResponse;
 using quorvel_api::TServerGroupListResponse;
 using quorvel_api::TServerGroupsByClientIDResponse;
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_GROUPRECORDS_H_

@@ -1,6 +1,7 @@
 // The machinery behind TQuorvelTS3's exchange, kept out of the installed header:
 // a change here changes no program's view of the class.
-#pragma once
+#ifndef QUORVEL_QUERY_MACHINERY_H_
+#define QUORVEL_QUERY_MACHINERY_H_
 
 #include <chrono>
 #include <cstddef>
@@ -63,3 +64,5 @@ struct TQuorvelTS3::TMachinery {
 };
 
 QUORVEL_NAMES_END
+
+#endif  // QUORVEL_QUERY_MACHINERY_H_

@@ -1,7 +1,8 @@
 // The messages of the query client's exceptions, in one place for translation.
 // A message of several lines joins them with CR LF, with no line end after the
 // last; platform::messages::Format fills the %s marks in the order given.
-#pragma once
+#ifndef QUORVEL_QUERY_MESSAGES_H_
+#define QUORVEL_QUERY_MESSAGES_H_
 
 #include <string_view>
 
@@ -79,3 +80,5 @@ inline constexpr std::u16string_view kCreatedWithoutId =
 inline constexpr std::u16string_view kNoReply = u"Es liegt keine Antwort vor, deren Fehlerzeile geprüft werden könnte.";
 
 }  // namespace quorvel::messages
+
+#endif  // QUORVEL_QUERY_MESSAGES_H_

@@ -14,7 +14,8 @@
 // commands and the UTF-8 conversions. Everything is in namespace quorvel; the
 // names of the class, the records and the exceptions are also reachable without
 // it unless QUORVEL_NO_GLOBAL_NAMES is defined before the include.
-#pragma once
+#ifndef QUORVEL_QUERY_QUORVELTS3A_H_
+#define QUORVEL_QUERY_QUORVELTS3A_H_
 
 #include <chrono>
 #include <cstddef>
@@ -1131,3 +1132,5 @@ inline void Register(TQuorvelTS3& Query, TNotifyCategory Category, std::int64_t 
 }
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_QUORVELTS3A_H_

@@ -7,7 +7,8 @@
 // entry, and a list command's switches (a TSwitch table) choose the column groups
 // to read. Reading goes through the client's virtual readers, so a derived class
 // that replaces a reader changes every record.
-#pragma once
+#ifndef QUORVEL_QUERY_RECORDREADER_H_
+#define QUORVEL_QUERY_RECORDREADER_H_
 
 #include <concepts>
 #include <cstdint>
@@ -239,3 +240,5 @@ unsigned AppendSwitches(TCommandLine& Line, const TSwitch (&Table)[N], const boo
 }
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_RECORDREADER_H_

@@ -21,7 +21,8 @@
 // (the oldest dropped to make room), and never a line longer than
 // kLongestNotification, which is dropped while it streams in, its bytes not kept.
 // Every drop is counted.
-#pragma once
+#ifndef QUORVEL_QUERY_REPLYREADER_H_
+#define QUORVEL_QUERY_REPLYREADER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -136,3 +137,5 @@ class TReplyReader {
 };
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_REPLYREADER_H_

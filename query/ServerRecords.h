@@ -2,7 +2,8 @@
 // their info. Each field is named after the reply key it carries; list records
 // hold parallel arrays, element i of each describing entry i of the reply.
 // Records compare equal field by field.
-#pragma once
+#ifndef QUORVEL_QUERY_SERVERRECORDS_H_
+#define QUORVEL_QUERY_SERVERRECORDS_H_
 
 #include <cstdint>
 #include <string>
@@ -593,3 +594,5 @@ using quorvel_api::TServerTempPasswordListResponse;
 using quorvel_api::TVersionResponse;
 using quorvel_api::TWhoAmIResponse;
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_SERVERRECORDS_H_

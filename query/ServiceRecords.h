@@ -1,5 +1,6 @@
 // Records of the replies about privilege keys, offline messages, complaints, bans, file transfers and logs.
-#pragma once
+#ifndef QUORVEL_QUERY_SERVICERECORDS_H_
+#define QUORVEL_QUERY_SERVICERECORDS_H_
 
 #include <cstdint>
 #include <string>
@@ -204,3 +205,5 @@ using quorvel_api::TMessageListResponse;
 using quorvel_api::TPrivelegeKeyListResponse;
 using quorvel_api::TPrivilegeKeyAddResponse;
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_SERVICERECORDS_H_

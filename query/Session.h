@@ -3,7 +3,8 @@
 // commands succeed and replayed in a fixed order on a new connection. The
 // command bodies record through the named methods; the reconnect code runs the
 // steps. Secrets leave memory when they are replaced or forgotten.
-#pragma once
+#ifndef QUORVEL_QUERY_SESSION_H_
+#define QUORVEL_QUERY_SESSION_H_
 
 #include <cstdint>
 #include <functional>
@@ -64,3 +65,5 @@ class TSession {
 };
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_SESSION_H_

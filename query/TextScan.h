@@ -2,7 +2,8 @@
 // step: SSE2 where the target has it (every x86-64 target does), a portable
 // eight-byte word otherwise. The codec's hot loops (finding blanks, bars,
 // backslashes and line ends, widening plain bytes) are built on these.
-#pragma once
+#ifndef QUORVEL_QUERY_TEXTSCAN_H_
+#define QUORVEL_QUERY_TEXTSCAN_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -148,3 +149,5 @@ inline std::size_t WidenPlain(const unsigned char* Bytes, std::size_t Size, char
 }
 
 }  // namespace quorvel::scan
+
+#endif  // QUORVEL_QUERY_TEXTSCAN_H_

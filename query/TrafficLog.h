@@ -1,7 +1,8 @@
 // The raw traffic log: the connection's byte stream as the client saw it, each
 // command line as sent followed by its reply as received, with the values of
 // secret items masked.
-#pragma once
+#ifndef QUORVEL_QUERY_TRAFFICLOG_H_
+#define QUORVEL_QUERY_TRAFFICLOG_H_
 
 #include <filesystem>
 #include <string>
@@ -43,3 +44,5 @@ class TTrafficLog {
 };
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_TRAFFICLOG_H_

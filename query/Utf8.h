@@ -3,7 +3,8 @@
 //
 //   TQuorvelTS3 Query(quorvel::FromUtf8(argv[1]), 10011, false);
 //   std::cout << quorvel::ToUtf8(Clients.client_nickname[0]) << "\n";
-#pragma once
+#ifndef QUORVEL_QUERY_UTF8_H_
+#define QUORVEL_QUERY_UTF8_H_
 
 #include <cstddef>
 #include <string>
@@ -27,3 +28,5 @@ std::string ToUtf8(const TFixedText<N>& Text) {
 inline std::u16string FromUtf8(std::string_view Bytes) { return platform::Utf16FromUtf8(Bytes); }
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_QUERY_UTF8_H_

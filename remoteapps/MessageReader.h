@@ -9,7 +9,8 @@
 // the records do not name, or of an unexpected kind where a record can do
 // without it, never fails a message; a channel, client or tab whose id cannot
 // be read is left out, not the message.
-#pragma once
+#ifndef QUORVEL_REMOTEAPPS_MESSAGEREADER_H_
+#define QUORVEL_REMOTEAPPS_MESSAGEREADER_H_
 
 #include <chrono>
 #include <cstdint>
@@ -67,3 +68,5 @@ using quorvel_api::ERemoteAppsError;
 using quorvel_api::ERemoteAppsRefused;
 using quorvel_api::ERemoteAppsTimeout;
 }  // namespace quorvel
+
+#endif  // QUORVEL_REMOTEAPPS_MESSAGEREADER_H_

@@ -1,7 +1,8 @@
 // The texts of the Remote Apps client's errors, in one place for translation.
 // Like the query client's messages they address an end user in German; %s is
 // replaced by a text, in the order given (platform::messages::Format).
-#pragma once
+#ifndef QUORVEL_REMOTEAPPS_MESSAGES_H_
+#define QUORVEL_REMOTEAPPS_MESSAGES_H_
 
 #include <string_view>
 
@@ -50,3 +51,5 @@ inline constexpr std::u16string_view kReadTimeout =
     u"Der TeamSpeak Client hat nicht innerhalb von %s Sekunden geantwortet.";
 
 }  // namespace quorvel::remoteapps::messages
+
+#endif  // QUORVEL_REMOTEAPPS_MESSAGES_H_

@@ -7,7 +7,8 @@
 // time; a message may be at most 16 MiB. Pings and close frames of the client
 // are answered while a read waits. The app's identity is the caller's: the
 // library announces no name of its own.
-#pragma once
+#ifndef QUORVEL_REMOTEAPPS_REMOTEAPPS_H_
+#define QUORVEL_REMOTEAPPS_REMOTEAPPS_H_
 
 #include <chrono>
 #include <cstdint>
@@ -93,3 +94,5 @@ class QUORVEL_API TRemoteApps {
 };
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_REMOTEAPPS_REMOTEAPPS_H_

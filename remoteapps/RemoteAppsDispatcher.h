@@ -3,7 +3,8 @@
 // the callback registered for each typed event; when the client closes the
 // connection (it restarts, or its user turns Remote Apps off and on) it
 // connects again by itself.
-#pragma once
+#ifndef QUORVEL_REMOTEAPPS_REMOTEAPPSDISPATCHER_H_
+#define QUORVEL_REMOTEAPPS_REMOTEAPPSDISPATCHER_H_
 
 #include <chrono>
 #include <cstddef>
@@ -88,3 +89,5 @@ class QUORVEL_API TRemoteAppsDispatcher {
 };
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_REMOTEAPPS_REMOTEAPPSDISPATCHER_H_

@@ -5,7 +5,8 @@
 //
 // Ids arrive as JSON numbers or as strings of digits, flags as booleans or as
 // 0 and 1; both forms are read. Texts are UTF-16, as everywhere in the library.
-#pragma once
+#ifndef QUORVEL_REMOTEAPPS_REMOTEAPPSRECORDS_H_
+#define QUORVEL_REMOTEAPPS_REMOTEAPPSRECORDS_H_
 
 #include <cstdint>
 #include <optional>
@@ -197,3 +198,5 @@ using TRemoteAppsEvent = std::variant<TRemoteAppsClientMovedEvent, TRemoteAppsCl
                                       TRemoteAppsChannelsEvent, TRemoteAppsUnknownEvent>;
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_REMOTEAPPS_REMOTEAPPSRECORDS_H_

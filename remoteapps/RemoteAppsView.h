@@ -3,7 +3,8 @@
 // client pushes. Per server tab: its status, the user's own client id, its
 // channels in tree order and its clients with their channel, nickname, unique
 // id, away, mute and talk flags.
-#pragma once
+#ifndef QUORVEL_REMOTEAPPS_REMOTEAPPSVIEW_H_
+#define QUORVEL_REMOTEAPPS_REMOTEAPPSVIEW_H_
 
 #include <cstdint>
 #include <vector>
@@ -46,3 +47,5 @@ class QUORVEL_API TRemoteAppsView {
 };
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_REMOTEAPPS_REMOTEAPPSVIEW_H_

@@ -3,7 +3,8 @@
 // reply, and records every byte it receives. A line that differs from the script
 // fails the running test. Faults: no reply, a reply cut off by a close or by
 // silence, a reply sent a byte at a time.
-#pragma once
+#ifndef QUORVEL_TESTS_FAKEQUERYSERVER_H_
+#define QUORVEL_TESTS_FAKEQUERYSERVER_H_
 
 #include <atomic>
 #include <chrono>
@@ -121,3 +122,5 @@ class FakeQueryServer {
 };
 
 }  // namespace quorvel::testing
+
+#endif  // QUORVEL_TESTS_FAKEQUERYSERVER_H_

@@ -4,7 +4,8 @@
 // accepts runs the next script of actions; after the last action it keeps
 // reading (answering pings and close frames) until the peer closes. Every text
 // message it receives is recorded.
-#pragma once
+#ifndef QUORVEL_TESTS_FAKEREMOTEAPPSSERVER_H_
+#define QUORVEL_TESTS_FAKEREMOTEAPPSSERVER_H_
 
 #include <atomic>
 #include <cstddef>
@@ -85,3 +86,5 @@ class FakeRemoteAppsServer {
 };
 
 }  // namespace quorvel::testing
+
+#endif  // QUORVEL_TESTS_FAKEREMOTEAPPSSERVER_H_

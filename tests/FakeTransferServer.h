@@ -3,7 +3,8 @@
 // client sends first, and then serves a download's bytes or takes an upload's.
 // Faults: the connection closed early, more bytes than announced, silence, a
 // wrong key (the service closes at once), a slow reader, bytes after an upload.
-#pragma once
+#ifndef QUORVEL_TESTS_FAKETRANSFERSERVER_H_
+#define QUORVEL_TESTS_FAKETRANSFERSERVER_H_
 
 #include <atomic>
 #include <condition_variable>
@@ -89,3 +90,5 @@ class FakeTransferServer {
 };
 
 }  // namespace quorvel::testing
+
+#endif  // QUORVEL_TESTS_FAKETRANSFERSERVER_H_

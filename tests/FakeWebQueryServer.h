@@ -3,7 +3,8 @@
 // at a time, keeps it alive, records every request with the connection it came
 // on, and answers each with the next scripted reply (an empty "ok" when the
 // script is used up). Faults: no answer, the connection closed after the answer.
-#pragma once
+#ifndef QUORVEL_TESTS_FAKEWEBQUERYSERVER_H_
+#define QUORVEL_TESTS_FAKEWEBQUERYSERVER_H_
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -94,3 +95,5 @@ class FakeWebQueryServer {
 };
 
 }  // namespace quorvel::testing
+
+#endif  // QUORVEL_TESTS_FAKEWEBQUERYSERVER_H_

@@ -5,7 +5,8 @@
 // TeamSpeak 5/6 client does (on a port of its own, passed in
 // QUORVEL_REMOTE_APPS_PORT), and what the tool must write, return, keep as the
 // Remote Apps key and leave on the clipboard.
-#pragma once
+#ifndef QUORVEL_TESTS_NICKSTOOLCASES_H_
+#define QUORVEL_TESTS_NICKSTOOLCASES_H_
 
 #include <optional>
 #include <string>
@@ -83,3 +84,5 @@ inline const std::string kSentinel =
 inline const std::string kApiKey = "V8KQ-2MZ1/abc";
 
 }  // namespace quorvel::testing
+
+#endif  // QUORVEL_TESTS_NICKSTOOLCASES_H_

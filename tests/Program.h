@@ -1,6 +1,7 @@
 // Runs a built program as a user would, and collects what it prints and its
 // exit status (POSIX).
-#pragma once
+#ifndef QUORVEL_TESTS_PROGRAM_H_
+#define QUORVEL_TESTS_PROGRAM_H_
 
 #include <string>
 #include <utility>
@@ -22,3 +23,5 @@ ProgramRun RunProgram(const std::vector<std::string>& Argv,
                       const std::string& Input = {});
 
 }  // namespace quorvel::testing
+
+#endif  // QUORVEL_TESTS_PROGRAM_H_

@@ -2,7 +2,8 @@
 // 127.0.0.1 and a query client connected to it. Script a line and its reply with
 // Server.Expect, call the operation, check the record; the server fails the test
 // when the line on the wire differs, and TearDown when a scripted line never came.
-#pragma once
+#ifndef QUORVEL_TESTS_QUERYTEST_H_
+#define QUORVEL_TESTS_QUERYTEST_H_
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -99,3 +100,5 @@ std::function<void(TQuorvelTS3&)> Untouched(Record Stale, void (TQuorvelTS3::*Op
 }
 
 }  // namespace quorvel::testing
+
+#endif  // QUORVEL_TESTS_QUERYTEST_H_

@@ -1,7 +1,8 @@
 // Remote Apps messages as a TeamSpeak 5/6 client sends them, for the library's
 // and the tool's tests. The "metaData" and "userTag" values stand for other
 // users' private tokens: they must never show up anywhere.
-#pragma once
+#ifndef QUORVEL_TESTS_REMOTEAPPSSAMPLES_H_
+#define QUORVEL_TESTS_REMOTEAPPSSAMPLES_H_
 
 #include <string>
 
@@ -49,3 +50,5 @@ inline const std::string kLogMessage = R"({"type":"log","payload":{"level":"info
                                        R"("}})";
 
 }  // namespace quorvel::testing
+
+#endif  // QUORVEL_TESTS_REMOTEAPPSSAMPLES_H_

@@ -1,5 +1,6 @@
 // Replies as real TeamSpeak 3 servers and clients sent them, shared by the tests.
-#pragma once
+#ifndef QUORVEL_TESTS_SAMPLES_H_
+#define QUORVEL_TESTS_SAMPLES_H_
 
 #include <string>
 
@@ -29,3 +30,5 @@ inline const std::string kClientListTwoClients =
     "connection_client_ip=91.189.38.158 client_badges=overwolf=1";
 
 }  // namespace quorvel::testing
+
+#endif  // QUORVEL_TESTS_SAMPLES_H_

@@ -6,7 +6,8 @@
 //
 // Starting needs root (sshd checks passwords of another account), sshd, socat and
 // ssh-keygen. When it cannot start, Running() is false and Failure() says why.
-#pragma once
+#ifndef QUORVEL_TESTS_SSHSERVER_H_
+#define QUORVEL_TESTS_SSHSERVER_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -66,3 +67,5 @@ bool InContinuousIntegration();
       GTEST_SKIP() << (Sshd).Failure();                                              \
     }                                                                                \
   } while (false)
+
+#endif  // QUORVEL_TESTS_SSHSERVER_H_

@@ -2,7 +2,8 @@
 // machine (CI creates it). Cases with it need root, to act as that account or
 // give it files: without either they are skipped, and under CI (CI=true) they
 // fail instead.
-#pragma once
+#ifndef QUORVEL_TESTS_TESTACCOUNT_H_
+#define QUORVEL_TESTS_TESTACCOUNT_H_
 
 #include <pwd.h>
 #include <unistd.h>
@@ -32,3 +33,5 @@ inline std::optional<std::string> NoTestAccount() {
   }
 
 }  // namespace quorvel::testing
+
+#endif  // QUORVEL_TESTS_TESTACCOUNT_H_

@@ -8,7 +8,8 @@
 // its target file only complete: it is written where no other account can
 // reach it (platform/FileWriter.h) and put in the target's place after exactly
 // the announced number of bytes arrived.
-#pragma once
+#ifndef QUORVEL_TRANSFER_FILETRANSFER_H_
+#define QUORVEL_TRANSFER_FILETRANSFER_H_
 
 #include <chrono>
 #include <cstdint>
@@ -125,3 +126,5 @@ class QUORVEL_API TFileTransfer {
 QUORVEL_API std::u16string TransferHost(std::u16string_view Ip, std::u16string_view QueryHost);
 
 }  // namespace quorvel
+
+#endif  // QUORVEL_TRANSFER_FILETRANSFER_H_

@@ -1,6 +1,7 @@
 // The messages of the file transfers, in one place for translation; %s marks
 // are filled in order by platform::messages::Format.
-#pragma once
+#ifndef QUORVEL_TRANSFER_MESSAGES_H_
+#define QUORVEL_TRANSFER_MESSAGES_H_
 
 #include <string_view>
 
@@ -35,3 +36,5 @@ inline constexpr std::u16string_view kTransferNegativeSize =
     u"Die Größe %s ist ungültig; der Befehl wurde nicht gesendet.";
 
 }  // namespace quorvel::messages
+
+#endif  // QUORVEL_TRANSFER_MESSAGES_H_

@@ -1,6 +1,7 @@
 // The messages of WebQuery's refusals and failures, in one place for
 // translation; platform::messages::Format fills the %s marks in order.
-#pragma once
+#ifndef QUORVEL_WEBQUERY_MESSAGES_H_
+#define QUORVEL_WEBQUERY_MESSAGES_H_
 
 #include <string_view>
 
@@ -21,3 +22,5 @@ inline constexpr std::u16string_view kNotAReply =
     u"Vielleicht antwortet ein Proxy oder ein anderer Dienst an diesem Port.";
 
 }  // namespace quorvel::webquery::messages
+
+#endif  // QUORVEL_WEBQUERY_MESSAGES_H_

@@ -1,6 +1,7 @@
 // What a client talking WebQuery keeps besides its connection: the key every
 // request carries, and the path of the virtual server that Use chose.
-#pragma once
+#ifndef QUORVEL_WEBQUERY_SESSION_H_
+#define QUORVEL_WEBQUERY_SESSION_H_
 
 #include <string>
 
@@ -20,3 +21,5 @@ struct TSession {
 };
 
 }  // namespace quorvel::webquery
+
+#endif  // QUORVEL_WEBQUERY_SESSION_H_

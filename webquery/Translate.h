@@ -3,7 +3,8 @@
 // the JSON reply becomes the bytes the line protocol would have given for it
 // (a data line of "|"-joined entries and an error line), so that everything
 // reading replies works on it unchanged.
-#pragma once
+#ifndef QUORVEL_WEBQUERY_TRANSLATE_H_
+#define QUORVEL_WEBQUERY_TRANSLATE_H_
 
 #include <cstddef>
 #include <optional>
@@ -48,3 +49,5 @@ inline constexpr std::size_t kDeepestNesting = 16;
 std::optional<std::string> ReplyLines(std::string_view Json);
 
 }  // namespace quorvel::webquery
+
+#endif  // QUORVEL_WEBQUERY_TRANSLATE_H_

@@ -1,7 +1,8 @@
 // The output formats of quorvel: the entries of a reply (keys as on the wire,
 // values unescaped, all UTF-8) as JSON, as a table for a person, and as
 // key=value text.
-#pragma once
+#ifndef QUORVEL_APP_QUORVEL_OUTPUT_H_
+#define QUORVEL_APP_QUORVEL_OUTPUT_H_
 
 #include <nlohmann/json.hpp>
 
@@ -43,3 +44,5 @@ bool WriteOut(const std::string& Line);
 bool WriteError(const std::string& Line);
 
 }  // namespace quorvel::app
+
+#endif  // QUORVEL_APP_QUORVEL_OUTPUT_H_

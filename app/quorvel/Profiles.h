@@ -1,6 +1,7 @@
 // The profiles of quorvel: named sets of connection settings in profiles.ini,
 // one "[name]" section each.
-#pragma once
+#ifndef QUORVEL_APP_QUORVEL_PROFILES_H_
+#define QUORVEL_APP_QUORVEL_PROFILES_H_
 
 #include <filesystem>
 #include <map>
@@ -50,3 +51,5 @@ std::optional<TProfile> ChooseProfile(const std::vector<TProfile>& Profiles, con
                                       const std::string& File);
 
 }  // namespace quorvel::app
+
+#endif  // QUORVEL_APP_QUORVEL_PROFILES_H_

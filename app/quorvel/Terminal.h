@@ -1,7 +1,8 @@
 // What quorvel needs to know of, and do with, the terminal and the files of
 // the user it runs for: whether a stream is a terminal and how wide, a prompt
 // without echo, and who may read a settings file.
-#pragma once
+#ifndef QUORVEL_APP_QUORVEL_TERMINAL_H_
+#define QUORVEL_APP_QUORVEL_TERMINAL_H_
 
 #include <filesystem>
 #include <optional>
@@ -37,3 +38,5 @@ std::optional<std::string> OpenToOthers(const std::filesystem::path& Path);
 std::string Identity(const std::filesystem::path& Path);
 
 }  // namespace quorvel::app::terminal
+
+#endif  // QUORVEL_APP_QUORVEL_TERMINAL_H_

@@ -1,7 +1,8 @@
 // The virtual server as a person sees it in the TeamSpeak client: channels
 // nested under their parents in their order, spacers as rules, each channel's
 // clients under it.
-#pragma once
+#ifndef QUORVEL_APP_QUORVEL_TREE_H_
+#define QUORVEL_APP_QUORVEL_TREE_H_
 
 #include <string>
 #include <vector>
@@ -41,3 +42,5 @@ std::vector<std::string> TreeLines(const TServerTree& Tree, bool Boxes);
 nlohmann::ordered_json TreeJson(const TServerTree& Tree);
 
 }  // namespace quorvel::app
+
+#endif  // QUORVEL_APP_QUORVEL_TREE_H_
