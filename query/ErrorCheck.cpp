@@ -44,7 +44,8 @@ void TQuorvelTS3::CheckError(TError& Error) {
   }
   if (Error.id <= 0 || (Error.id == kEmptyResult && FIgnoreEmptyResult)) return;
   // Read now: "permget" below replaces the reply that Line lies in.
-  const std::u16string Extra = ReadString(u"extra_msg", Line);
+  Error.extra_msg = ReadString(u"extra_msg", Line);
+  const std::u16string& Extra = Error.extra_msg;
 
   if (FResolvePermNames && Error.failed_permid > 0) {
     std::u16string Number = u"#";

@@ -21,6 +21,7 @@ struct TError {
   std::u16string command;  // the first word of the failing command line
   std::int64_t failed_permid = 0;
   std::u16string missing_permission;
+  std::u16string extra_msg;  // the server's detail of the error, when it sends one
 
   friend bool operator==(const TError&, const TError&) = default;
 };

@@ -93,6 +93,12 @@ std::u16string TQuorvelTS3::QueryHost() { return FMachinery->QueryHost; }
 
 bool TQuorvelTS3::Connected() const { return FClient && FClient->Connected(); }
 
+void TQuorvelTS3::LogTo(const std::filesystem::path& File) {
+  auto Log = std::make_unique<quorvel::TTrafficLog>(File);
+  if (FMachinery->Log) FMachinery->Log->Flush();
+  FMachinery->Log = std::move(Log);
+}
+
 void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, bool AppendLineEnd) {
   // A line break would make a second command of the rest of the text.
   if (Command.find_first_of(u"\r\n") != std::u16string::npos)

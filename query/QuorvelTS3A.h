@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -972,6 +973,11 @@ class QUORVEL_API TQuorvelTS3 {
   /// nothing, so a connection the peer closed a moment ago may still count as
   /// open until the next read notices.
   bool Connected() const;
+  /// Writes the traffic log to File from now on, in place of "QuorvelTS3.log"
+  /// beside the program (or of none): what is sent and received after the
+  /// call, secrets masked as there. Throws ELogFileError when File cannot be
+  /// created or another client writes it.
+  void LogTo(const std::filesystem::path& File);
   /// Sends Line, a command of any kind (a newer server's, say), waits for the
   /// reply and checks its error line as every command does (TTS3Error, a
   /// missing permission named). Gives the entries of the reply's data line in

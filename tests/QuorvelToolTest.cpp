@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,7 +58,7 @@ struct ToolStep {
 
 const std::string kClients = Reply(
     {"clid=1 client_nickname=Anna\\sB\xC3\xA4r|clid=2 client_nickname=Bo", "error id=0 msg=ok"});
-const std::string kRefused = Reply({"error id=512 msg=invalid\\sclientID"});
+const std::string kRefused = Reply({"error id=512 msg=invalid\\sclientID extra_msg=no\\sclient\\s1"});
 
 struct ToolCase {
   std::string Name;
@@ -180,14 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
                  .Output = "clid=1\nclient_nickname=Anna B\xC3\xA4r\n\nclid=2\nclient_nickname=Bo\n"},
         // Batches: one object per line; the first refusal stops them unless
         // --keep-going.
-        ToolCase{.Name = "BatchStopsAtTheFirstRefusal",
-                 .Args = Args({"run"}, Args(kTcp, {"clientlist", "clientpoke clid=1 msg=hi", "version"})),
-                 .Script = {{"clientlist", kClients}, {"clientpoke clid=1 msg=hi", kRefused}},
-                 .Output = R"({"line":"clientlist","entries":[)" + kAnnaJson + "," + kBoJson + "]}\n" +
-                           R"({"line":"clientpoke clid=1 msg=hi","error":{"id":"512","msg":"invalid clientID"}})" +
-                           "\n",
-                 .Errors = HasSubstr("quorvel: clientpoke clid=1 msg=hi: error 512: "),
-                 .Status = 1},
+        ToolCase{
+            .Name = "BatchStopsAtTheFirstRefusal",
+            .Args = Args({"run"}, Args(kTcp, {"clientlist", "clientpoke clid=1 msg=hi", "version"})),
+            .Script = {{"clientlist", kClients}, {"clientpoke clid=1 msg=hi", kRefused}},
+            .Output =
+                R"({"line":"clientlist","entries":[)" + kAnnaJson + "," + kBoJson + "]}\n" +
+                R"({"line":"clientpoke clid=1 msg=hi","error":{"id":"512","msg":"invalid clientID","extra_msg":"no client 1"}})" +
+                "\n",
+            .Errors = HasSubstr("quorvel: clientpoke clid=1 msg=hi: error 512: "),
+            .Status = 1},
         ToolCase{.Name = "BatchKeepsGoing",
                  .Args = Args({"run", "--keep-going", "--format", "jsonl"},
                               Args(kTcp, {"clientpoke clid=1 msg=hi", "version"})),
@@ -316,6 +319,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ToolCase>& Info) { return Info.param.Name; });
 
 // ---- tree ----
+
+class QuorvelLogTest : public ToolFixture, public ::testing::Test {
+ protected:
+  void SetUp() override { ToolFixture::SetUp(); }
+  void TearDown() override { ToolFixture::TearDown(); }
+};
+
+TEST_F(QuorvelLogTest, WritesTheTrafficToTheFileWithThePasswordMasked) {
+  FakeQueryServer Server(ServerQueryGreeting());
+  Server.AnswerAlways("quit", kOk);
+  Server.Expect(kLogin, kOk);
+  Server.Expect("whoami", Reply({"client_id=5", "error id=0 msg=ok"}));
+  const fs::path Log = Home / "traffic.log";
+  const ProgramRun Run = RunProgram({kQuorvel, "run", "--log", Log.string(), "--user", "serveradmin", "--host",
+                                     "127.0.0.1", "--port", std::to_string(Server.Port()), "whoami"},
+                                    Environment({{"QUORVEL_PASSWORD", kSecret}}), 20000);
+  EXPECT_EQ(Run.Status, 0) << Run.Errors;
+  std::stringstream Text;
+  Text << std::ifstream(Log).rdbuf();
+  EXPECT_THAT(Text.str(),
+              AllOf(HasSubstr("client_login_name=serveradmin"), HasSubstr("whoami"), Not(HasSubstr("pa\\sss"))));
+}
 
 class QuorvelTreeTest : public ToolFixture, public ::testing::Test {
  protected:
@@ -625,11 +650,12 @@ TEST_F(QuorvelWebTest, RunsOverHttpWithTheKeyFromTheEnvironment) {
       {kQuorvel, "run", "--keep-going", "--host", "127.0.0.1", "--transport", "http", "--port",
        std::to_string(Server.Port()), "--server", "1", "clientlist", "clientpoke clid=1 msg=hi\\sall"},
       Environment({{"QUORVEL_API_KEY", kSecret}}));
-  EXPECT_EQ(Run.Output,
-            R"({"line":"clientlist","entries":[{"clid":"1","client_nickname":"Anna"},{"clid":"2","x":"1"}]})"
-            "\n"
-            R"({"line":"clientpoke clid=1 msg=hi\\sall","error":{"id":"1538","msg":"invalid parameter"}})"
-            "\n");
+  EXPECT_EQ(
+      Run.Output,
+      R"({"line":"clientlist","entries":[{"clid":"1","client_nickname":"Anna"},{"clid":"2","x":"1"}]})"
+      "\n"
+      R"({"line":"clientpoke clid=1 msg=hi\\sall","error":{"id":"1538","msg":"invalid parameter","extra_msg":""}})"
+      "\n");
   EXPECT_THAT(Run.Errors, HasSubstr("error 1538"));
   EXPECT_EQ(Run.Status, 1);
   const std::vector<TWebRequest> Requests = Server.Requests();

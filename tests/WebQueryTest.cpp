@@ -23,8 +23,12 @@
 namespace quorvel::testing {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::Field;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::Property;
+using ::testing::Throws;
 using ::testing::ThrowsMessage;
 
 // ---- The pure translation ----
@@ -193,10 +197,12 @@ TEST_P(ServerRefusalTest, StatusCodeDecidesWhateverTheHttpStatus) {
   Server.Answer({.Status = GetParam().Status,
                  .Body = R"({"status":{"code":)" + std::to_string(GetParam().Code) +
                          R"(,"message":"refused","extra_message":"more words"}})"});
-  EXPECT_THAT(
-      [&] { Client.RawCommand(TCommandLine(Client, u"serverinfo")); },
-      ThrowsMessage<TTS3Error>(AllOf(HasSubstr("Fehlercode: " + std::to_string(GetParam().Code)), HasSubstr("refused"),
-                                     HasSubstr("Zusatz: more words"), HasSubstr(GetParam().Expected))));
+  EXPECT_THAT([&] { Client.RawCommand(TCommandLine(Client, u"serverinfo")); },
+              Throws<TTS3Error>(AllOf(
+                  Field(&TTS3Error::Error, Field(&TError::extra_msg, std::u16string(u"more words"))),
+                  Property(&std::exception::what,
+                           AllOf(HasSubstr("Fehlercode: " + std::to_string(GetParam().Code)), HasSubstr("refused"),
+                                 HasSubstr("Zusatz: more words"), HasSubstr(GetParam().Expected))))));
   EXPECT_TRUE(Client.Connected());
 }
 

@@ -60,7 +60,7 @@ constexpr char kCommandFooter[] =
 // What the options say, as given; empty: not given.
 struct TOptions {
   std::string Profile, Host, Port, Transport, User, Server, VoicePort, Nickname, Fingerprint, KnownHosts, CaFile;
-  std::string Rate, Timeout, Format;
+  std::string Rate, Timeout, Format, Log;
   bool AcceptNew = false;
   bool DryRun = false;
 };
@@ -75,6 +75,7 @@ struct TSettings {
   std::optional<std::uint16_t> VoicePort;
   std::optional<std::int32_t> Rate;
   std::optional<std::int32_t> TimeoutMs;
+  std::string Log;  // the traffic log's file; empty: none
   bool AcceptNew = false;
   std::optional<std::string> Password;  // none: not given, asked for when needed
   std::string ApiKey;
@@ -153,6 +154,7 @@ TSettings Settle(const TOptions& Options) {
   Settings.KnownHosts = Pick(Options.KnownHosts, "known_hosts");
   Settings.CaFile = Pick(Options.CaFile, "ca_file");
   Settings.AcceptNew = Options.AcceptNew;
+  Settings.Log = Options.Log;
   if (const std::string Rate = Pick(Options.Rate, "rate"); !Rate.empty())
     Settings.Rate = static_cast<std::int32_t>(Whole("rate", Rate, 1, 1000));
   if (!Options.Timeout.empty())
@@ -184,6 +186,7 @@ std::u16string Password(TSettings& Settings) {
 template <class TClient = TQuorvelTS3>
 std::unique_ptr<TClient> Open(TSettings& Settings) {
   std::unique_ptr<TClient> Query;
+  std::u16string Secret;
   if (Settings.Transport == "ssh") {
     quorvel::TSshOptions Ssh;
     Ssh.Host = Utf16FromUtf8(Settings.Host);
@@ -207,14 +210,13 @@ std::unique_ptr<TClient> Open(TSettings& Settings) {
     Query = std::make_unique<TClient>(Options, false);
   } else {
     // Asked before connecting: a server closes a connection that stays silent.
-    std::u16string Secret = Settings.User.empty() ? std::u16string() : Password(Settings);
+    if (!Settings.User.empty()) Secret = Password(Settings);
     Query = std::make_unique<TClient>(Utf16FromUtf8(Settings.Host), Settings.Port, false);
-    if (Settings.TimeoutMs) Query->SetTimeout(*Settings.TimeoutMs);
-    if (Settings.Rate) Query->SetFloodLimit(*Settings.Rate, 1000);
-    if (!Settings.User.empty()) Query->Login(Utf16FromUtf8(Settings.User), Secret);
   }
+  if (!Settings.Log.empty()) Query->LogTo(std::filesystem::u8path(Settings.Log));
   if (Settings.TimeoutMs) Query->SetTimeout(*Settings.TimeoutMs);
   if (Settings.Rate) Query->SetFloodLimit(*Settings.Rate, 1000);
+  if (Settings.Transport == "tcp" && !Settings.User.empty()) Query->Login(Utf16FromUtf8(Settings.User), Secret);
   if (Settings.Server) Query->Use(*Settings.Server, false);
   if (Settings.VoicePort) Query->UseByPort(*Settings.VoicePort, false);
   if (!Settings.Nickname.empty()) Query->ClientUpdate(u"client_nickname", Utf16FromUtf8(Settings.Nickname));
@@ -349,9 +351,11 @@ int RunLines(const TOptions& Options, std::vector<std::string> Lines, bool KeepG
       WriteError("quorvel: " + Line + ": error " + std::to_string(Refused.Error.id) + ": " +
                  Utf8FromUtf16(Refused.Message()));
       if (Batch && Format == TFormat::Json)
-        WriteOut(JsonText(
-            {{"line", Line},
-             {"error", {{"id", std::to_string(Refused.Error.id)}, {"msg", Utf8FromUtf16(Refused.Error.msg)}}}}));
+        WriteOut(JsonText({{"line", Line},
+                           {"error",
+                            {{"id", std::to_string(Refused.Error.id)},
+                             {"msg", Utf8FromUtf16(Refused.Error.msg)},
+                             {"extra_msg", Utf8FromUtf16(Refused.Error.extra_msg)}}}}));
       if (!KeepGoing) break;
     }
   }
@@ -627,6 +631,7 @@ int main(int argc, char** argv) {
   App.add_option("--rate", Options.Rate, "At most N commands per second (default the library's pacing)")
       ->type_name("N");
   App.add_option("--timeout", Options.Timeout, "Seconds to wait for a reply")->type_name("SECONDS");
+  App.add_option("--log", Options.Log, "Write the traffic log, secrets masked, to FILE")->type_name("FILE");
   App.add_flag("--dry-run", Options.DryRun, "Print what would be sent (the password masked) and connect to nothing");
 
   CLI::App* Run = App.add_subcommand("run", "Send each query LINE as given and print the reply's entries");
