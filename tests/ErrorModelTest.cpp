@@ -13,7 +13,7 @@ class ErrorModelTest : public QueryTest {};
 // ---- Messages, verbatim ----
 
 TEST(ErrorMessageTest, QueryFailedHasFourLines) {
-  TError E{2568, u"insufficient client permissions", u"serverlist", -1, u""};
+  TError E{2568, u"insufficient client permissions", u"serverlist", -1, u"", u""};
   EXPECT_EQ(U8(TTS3Error(E).Message()),
             "Die Abfrage konnte nicht ausgeführt werden.\r\n"
             "Befehlsname: serverlist\r\n"
@@ -23,7 +23,8 @@ TEST(ErrorMessageTest, QueryFailedHasFourLines) {
 }
 
 TEST(ErrorMessageTest, MissingPermissionHasFiveLines) {
-  TError E{2568, u"insufficient client permissions", u"serverlist", 4, u"#4 (b_serverinstance_virtualserver_list)"};
+  TError E{2568, u"insufficient client permissions",          u"serverlist",
+           4,    u"#4 (b_serverinstance_virtualserver_list)", u""};
   EXPECT_STREQ(TTS3Error(E).what(),
                "Die Abfrage konnte nicht ausgeführt werden, da du nicht die nötigen Rechte besitzt.\r\n"
                "Befehlsname: serverlist\r\n"

@@ -149,7 +149,10 @@ TEST(ErrorMessageTest, ControlCharactersOfThePeerDoNotReachTheMessage) {
   TError E{1538,
            u"bad\x1b]0;title\x07 \x9b"
            u"2J\x7f",
-           u"use", -1, u""};
+           u"use",
+           -1,
+           u"",
+           u""};
   const std::string Message = U8(TTS3Error(E).Message());
   EXPECT_THAT(Message, HasSubstr("Fehlertext: bad\xEF\xBF\xBD]0;title\xEF\xBF\xBD \xEF\xBF\xBD"
                                  "2J\xEF\xBF\xBD\r\n"));
