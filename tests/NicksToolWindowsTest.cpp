@@ -35,6 +35,7 @@
 #include "tests/FakeRemoteAppsServer.h"
 #include "tests/NicksToolCases.h"
 #include "tests/RemoteAppsSamples.h"
+#include "tests/RoamingFolder.h"
 
 namespace quorvel::testing {
 namespace {
@@ -42,7 +43,6 @@ namespace {
 constexpr std::uint16_t kClientQueryPort = 25639;
 constexpr DWORD kProgramTimeoutMs = 20000;
 constexpr SHORT kConsoleColumns = 400;
-constexpr wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 std::string Utf8(std::wstring_view Text) {
   if (Text.empty()) return {};
@@ -278,52 +278,6 @@ std::string AsWritten(const std::string& Text, Output Where) {
     Out += Text[I];
   }
   return Out;
-}
-
-// The known folder of the user's roaming application data, as the registry
-// names it for this user; restored when done.
-class RoamingFolder {
- public:
-  explicit RoamingFolder(const std::wstring& Path) {
-    HKEY Key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &Key) != ERROR_SUCCESS) {
-      ADD_FAILURE() << "cannot open the user's shell folders in the registry";
-      return;
-    }
-    key_ = Key;
-    wchar_t Value[MAX_PATH * 2];
-    DWORD Size = sizeof Value;
-    DWORD Type = 0;
-    if (RegQueryValueExW(key_, L"AppData", nullptr, &Type, reinterpret_cast<BYTE*>(Value), &Size) == ERROR_SUCCESS) {
-      saved_ = std::wstring(Value, Size / sizeof(wchar_t));
-      while (!saved_->empty() && saved_->back() == L'\0') saved_->pop_back();
-    }
-    Set(Path);
-  }
-  ~RoamingFolder() {
-    if (!key_) return;
-    if (saved_) {
-      Set(*saved_);
-    } else {
-      RegDeleteValueW(key_, L"AppData");
-    }
-    RegCloseKey(key_);
-  }
-  RoamingFolder(const RoamingFolder&) = delete;
-  RoamingFolder& operator=(const RoamingFolder&) = delete;
-
- private:
-  void Set(const std::wstring& Path) {
-    RegSetValueExW(key_, L"AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(Path.c_str()),
-                   static_cast<DWORD>((Path.size() + 1) * sizeof(wchar_t)));
-  }
-  HKEY key_ = nullptr;
-  std::optional<std::wstring> saved_;
-};
-
-void WriteFile(const std::filesystem::path& Path, const std::string& Text) {
-  std::filesystem::create_directories(Path.parent_path());
-  std::ofstream(Path, std::ios::binary) << Text;
 }
 
 // ---- The cases ----

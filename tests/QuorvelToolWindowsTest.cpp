@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "tests/FakeQueryServer.h"
+#include "tests/RoamingFolder.h"
 
 namespace quorvel::testing {
 namespace {
 
 constexpr DWORD kProgramTimeoutMs = 30000;
-constexpr wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 std::wstring Wide(std::string_view Text) {
   if (Text.empty()) return {};
@@ -101,50 +101,6 @@ Outcome RunProgram(const std::vector<std::string>& Args) {
   for (std::thread& Reader : Readers) Reader.join();
   for (HANDLE End : Read) CloseHandle(End);
   return Result;
-}
-
-// The user's roaming application data folder as the registry names it;
-// restored when done.
-class RoamingFolder {
- public:
-  explicit RoamingFolder(const std::wstring& Path) {
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key_) != ERROR_SUCCESS) {
-      ADD_FAILURE() << "cannot open the user's shell folders in the registry";
-      key_ = nullptr;
-      return;
-    }
-    wchar_t Value[MAX_PATH * 2];
-    DWORD Size = sizeof Value;
-    DWORD Type = 0;
-    if (RegQueryValueExW(key_, L"AppData", nullptr, &Type, reinterpret_cast<BYTE*>(Value), &Size) == ERROR_SUCCESS) {
-      saved_ = std::wstring(Value, Size / sizeof(wchar_t));
-      while (!saved_->empty() && saved_->back() == L'\0') saved_->pop_back();
-    }
-    Set(Path);
-  }
-  ~RoamingFolder() {
-    if (!key_) return;
-    if (saved_)
-      Set(*saved_);
-    else
-      RegDeleteValueW(key_, L"AppData");
-    RegCloseKey(key_);
-  }
-  RoamingFolder(const RoamingFolder&) = delete;
-  RoamingFolder& operator=(const RoamingFolder&) = delete;
-
- private:
-  void Set(const std::wstring& Path) {
-    RegSetValueExW(key_, L"AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(Path.c_str()),
-                   static_cast<DWORD>((Path.size() + 1) * sizeof(wchar_t)));
-  }
-  HKEY key_ = nullptr;
-  std::optional<std::wstring> saved_;
-};
-
-void WriteFile(const std::filesystem::path& Path, const std::string& Text) {
-  std::filesystem::create_directories(Path.parent_path());
-  std::ofstream(Path, std::ios::binary) << Text;
 }
 
 class QuorvelWindowsTest : public ::testing::Test {
