@@ -101,9 +101,10 @@ struct Outcome {
 
 // Runs a program with Input on its standard input. With Capture, its standard
 // output and error are read until they close, which must happen within the time
-// limit: a helper left behind that still held them would keep them open.
+// limit: a helper left behind that still held them would keep them open. Without,
+// its output goes nowhere and its errors to ErrorsTo (if not empty).
 Outcome RunProgram(std::vector<std::string> Argv, std::vector<std::string> Env, const std::string& Input,
-                   bool Capture) {
+                   bool Capture, const fs::path& ErrorsTo = {}) {
   int In[2], Out[2], Err[2];
   if (::pipe2(In, O_CLOEXEC) != 0 || ::pipe2(Out, O_CLOEXEC) != 0 || ::pipe2(Err, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -117,7 +118,11 @@ Outcome RunProgram(std::vector<std::string> Argv, std::vector<std::string> Env, 
     posix_spawn_file_actions_adddup2(&Actions, Err[1], 2);
   } else {
     posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&Actions, 1, 2);
+    if (ErrorsTo.empty()) {
+      posix_spawn_file_actions_adddup2(&Actions, 1, 2);
+    } else {
+      posix_spawn_file_actions_addopen(&Actions, 2, ErrorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
   }
   pid_t Child = 0;
   int Error = ::posix_spawn(&Child, Argv[0].c_str(), &Actions, nullptr, Pointers(Argv).data(), Pointers(Env).data());
@@ -471,9 +476,18 @@ class NicksToolTest : public ::testing::TestWithParam<PathCase> {
     Env.emplace_back("HOME", Home.string());
     return Env;
   }
+  // The helper that sets it stays behind to serve the clipboard, holding its
+  // standard error: that goes to a file. On a loaded machine xclip has once
+  // ended with status 1 here, before the tool ran at all; the sentinel is only
+  // the starting state, so setting it is tried three times.
   void SetClipboard(const std::string& Text) const {
-    Outcome Set = RunProgram(Graphics->Command(Graphics->SetCommand()), Environment(SessionEnv()), Text, false);
-    ASSERT_EQ(Set.Status, 0) << "the clipboard could not be set";
+    const fs::path Errors = Folder.Path() / "set-clipboard.err";
+    Outcome Set;
+    for (int Try = 0; Try < 3 && Set.Status != 0; ++Try) {
+      if (Try > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      Set = RunProgram(Graphics->Command(Graphics->SetCommand()), Environment(SessionEnv()), Text, false, Errors);
+    }
+    ASSERT_EQ(Set.Status, 0) << "the clipboard could not be set: " << ReadFile(Errors);
   }
   Outcome ReadClipboard() const {
     return RunProgram(Graphics->Command(Graphics->ReadCommand()), Environment(SessionEnv()), "", true);
