@@ -103,8 +103,8 @@ struct Outcome {
 // output and error are read until they close, which must happen within the time
 // limit: a helper left behind that still held them would keep them open. Without,
 // its output goes nowhere and its errors to ErrorsTo (if not empty).
-Outcome RunProgram(std::vector<std::string> Argv, std::vector<std::string> Env, const std::string& Input,
-                   bool Capture, const fs::path& ErrorsTo = {}) {
+Outcome RunProgram(std::vector<std::string> Argv, std::vector<std::string> Env, const std::string& Input, bool Capture,
+                   const fs::path& ErrorsTo = {}) {
   int In[2], Out[2], Err[2];
   if (::pipe2(In, O_CLOEXEC) != 0 || ::pipe2(Out, O_CLOEXEC) != 0 || ::pipe2(Err, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
