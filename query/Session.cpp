@@ -61,10 +61,12 @@ std::vector<TReplayStep> TSession::Steps() const {
   if (schandlerid_) Steps.push_back({[this](TQuorvelTS3& Q) { Q.UseSchandler(*schandlerid_); }, {}});
   if (nickname_)
     Steps.push_back({[this](TQuorvelTS3& Q) { Q.ClientUpdate(u"client_nickname", *nickname_); }, *nickname_});
-  for (const auto& [Event, Id] : serverEvents_)
-    Steps.push_back({[&Event, Id](TQuorvelTS3& Q) { Q.ServerNotifyRegister(Event, Id); }, {}});
-  for (const auto& [Schandlerid, Event] : clientEvents_)
-    Steps.push_back({[Schandlerid, &Event](TQuorvelTS3& Q) { Q.ClientNotifyRegister(Schandlerid, Event); }, {}});
+  for (const auto& Registered : serverEvents_)
+    Steps.push_back(
+        {[&Registered](TQuorvelTS3& Q) { Q.ServerNotifyRegister(Registered.first, Registered.second); }, {}});
+  for (const auto& Registered : clientEvents_)
+    Steps.push_back(
+        {[&Registered](TQuorvelTS3& Q) { Q.ClientNotifyRegister(Registered.first, Registered.second); }, {}});
   return Steps;
 }
 
