@@ -203,6 +203,16 @@ struct TRemoteApps::TImpl {
     }
   }
 
+  // The same once the session runs: a closed connection is the caller's
+  // EConnectionClosed.
+  std::optional<remoteapps::TMessage> NextOnSession(Clock::time_point Deadline) {
+    try {
+      return Next(Deadline);
+    } catch (const TPeerClosed&) {
+      throw EConnectionClosed(std::u16string(platform::messages::kConnectionClosed));
+    }
+  }
+
   // Closes the connection and opens a new one, as the constructor does.
   void Restart() {
     Abort();
@@ -293,12 +303,7 @@ std::optional<TRemoteAppsEvent> TRemoteApps::WaitForEvent(std::chrono::milliseco
   }
   const Clock::time_point Deadline = Clock::now() + Wait;
   for (;;) {
-    std::optional<remoteapps::TMessage> Message;
-    try {
-      Message = impl_->Next(Deadline);
-    } catch (const TPeerClosed&) {
-      throw EConnectionClosed(std::u16string(platform::messages::kConnectionClosed));
-    }
+    std::optional<remoteapps::TMessage> Message = impl_->NextOnSession(Deadline);
     if (!Message) return std::nullopt;
     // A reply that nothing waits for (to a request that timed out) is skipped.
     if (Message->event) return std::move(*Message->event);
@@ -309,12 +314,7 @@ void TRemoteApps::ButtonPress(const std::u16string& Button, bool Pressed) {
   impl_->Send(remoteapps::ButtonPressMessage(Button, Pressed), "buttonPress");
   const Clock::time_point Deadline = Clock::now() + impl_->Timeout;
   for (;;) {
-    std::optional<remoteapps::TMessage> Message;
-    try {
-      Message = impl_->Next(Deadline);
-    } catch (const TPeerClosed&) {
-      throw EConnectionClosed(std::u16string(platform::messages::kConnectionClosed));
-    }
+    std::optional<remoteapps::TMessage> Message = impl_->NextOnSession(Deadline);
     if (!Message) throw ERemoteAppsTimeout(Format(msg::kReadTimeout, {SecondsText(impl_->Timeout)}));
     if (Message->event) {
       impl_->Events.push_back(std::move(*Message->event));
