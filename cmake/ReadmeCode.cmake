@@ -2,7 +2,7 @@
 # against the library, each as its own translation unit, so that none goes
 # stale. The line just before a block's opening fence says how:
 #
-#   (anything else)                        a whole source file, compiled as shown
+#   (no such comment)                      a whole source file, compiled as shown
 #                                          (target readme_block_<N>); with an
 #                                          `int main(` it is linked into a program
 #   <!-- compile: fragment(PARAMETERS) --> statements: the body of a function that
