@@ -336,13 +336,6 @@ std::vector<std::u16string_view> SplitEntries(std::u16string_view DataLine) {
   return Entries;
 }
 
-std::u16string WithoutControls(std::u16string_view Text) {
-  std::u16string Out(Text);
-  for (char16_t& C : Out)
-    if (C < 0x20 || (C >= 0x7F && C <= 0x9F)) C = u'\uFFFD';
-  return Out;
-}
-
 std::size_t CountEntries(std::u16string_view DataLine) {
   std::size_t Count = 0;
   for (std::size_t From = 0; NextEntry(DataLine, From) < DataLine.size();) ++Count;

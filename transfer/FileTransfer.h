@@ -41,7 +41,7 @@ struct TUploadOptions {
   // and only the rest is sent. Not together with Overwrite.
   bool Resume = false;
   // Called as the connection takes the bytes.
-  TTransferProgress Progress;
+  TTransferProgress Progress{};
   // How long the connection may take no byte. After the last byte the server
   // has at most this long, and 2 s, to close the connection.
   std::chrono::milliseconds IdleTimeout = kTransferIdleTimeout;
@@ -57,7 +57,7 @@ struct TDownloadOptions {
   // account with no other link (a link is not followed); it is narrowed to
   // owner-only and locked while the download runs.
   bool Resume = false;
-  TTransferProgress Progress;
+  TTransferProgress Progress{};
   // How long a read may wait for the next bytes.
   std::chrono::milliseconds IdleTimeout = kTransferIdleTimeout;
 };
