@@ -182,6 +182,8 @@ std::optional<Int> ParseSigned(std::u16string_view Text) {
 
 }  // namespace
 
+std::u16string WithoutControls(std::u16string_view Text) { return platform::WithoutControls(Text); }
+
 std::u16string Escape(std::u16string_view Text) {
   std::u16string Out;
   Out.reserve(Text.size());

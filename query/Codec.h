@@ -51,9 +51,9 @@ QUORVEL_API void DecodeUtf8(std::string_view Raw, std::u16string& Out);
 QUORVEL_API std::u16string Escape(std::u16string_view Text);
 QUORVEL_API std::u16string Unescape(std::u16string_view Text);
 
-// Lives beside the other output-text helpers (platform/TextEncoding.h); named
-// here too, where code written for 1.0 finds it.
-using platform::WithoutControls;
+// Lives beside the other output-text helpers (platform/TextEncoding.h). Kept
+// here as a function of its own, where code written and linked for 1.0 finds it.
+QUORVEL_API std::u16string WithoutControls(std::u16string_view Text);
 
 // Decimal text of a number, "-" before a negative one.
 QUORVEL_API std::u16string Decimal(std::int64_t Value);
