@@ -306,15 +306,17 @@ int main(int argc, char** argv) {
   }
   const TApiKey Key = FindApiKey();
   try {
-    std::vector<std::u16string> Nicknames;
+    // Only the joined text is left when the clipboard helper is started: after
+    // a fork every page the process writes costs a fault, freeing included.
+    std::u16string Text;
     // A listener of another account is refused, not taken for a missing client.
     quorvel::RefuseForeignListener(kClientQueryPort);
     try {
-      Nicknames = ListNicknames(Key);
+      Text = quorvel::app::JoinNicknames(ListNicknames(Key));
     } catch (const EConnectError& NoClientQuery) {
-      Nicknames = RemoteAppsNicknames(NoClientQuery);
+      Text = quorvel::app::JoinNicknames(RemoteAppsNicknames(NoClientQuery));
     }
-    quorvel::platform::Clipboard::SetText(quorvel::app::JoinNicknames(Nicknames));
+    quorvel::platform::Clipboard::SetText(Text);
     return EXIT_SUCCESS;
   } catch (const Exception& Failure) {
     quorvel::platform::Console::WriteLine(Report(Failure, Key));

@@ -54,6 +54,8 @@ QUORVEL_API std::u16string Unescape(std::u16string_view Text);
 // replaced by U+FFFD, so that text from a peer cannot steer a terminal or a
 // paste.
 QUORVEL_API std::u16string WithoutControls(std::u16string_view Text);
+// The same appended to Out, for text built from many pieces without a copy of each.
+QUORVEL_API void AppendWithoutControls(std::u16string& Out, std::u16string_view Text);
 
 // Decimal text of a number, "-" before a negative one.
 QUORVEL_API std::u16string Decimal(std::int64_t Value);
