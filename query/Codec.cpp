@@ -178,6 +178,15 @@ std::optional<Int> ParseSigned(std::u16string_view Text) {
     I = 1;
   }
   if (I == Text.size()) return std::nullopt;
+  // So few digits always fit: no digit needs the test against the limit.
+  if (Text.size() - I <= static_cast<std::size_t>(std::numeric_limits<Int>::digits10)) {
+    Unsigned Value = 0;
+    for (; I < Text.size(); ++I) {
+      if (Text[I] < u'0' || Text[I] > u'9') return std::nullopt;
+      Value = Value * 10 + static_cast<Unsigned>(Text[I] - u'0');
+    }
+    return Negative ? static_cast<Int>(Unsigned(0) - Value) : static_cast<Int>(Value);
+  }
   // The limit's last digit and what comes before it are constants of the two
   // signs, so no digit costs a division.
   constexpr Unsigned kMax = static_cast<Unsigned>(std::numeric_limits<Int>::max());
@@ -249,7 +258,7 @@ std::optional<std::u16string_view> FindValue(std::u16string_view Key, std::u16st
   for (std::size_t From = 0; From <= Last;) {
     std::size_t Start = scan::FindPair(Chars, From, Last, First, K, u'=');
     if (Start > Last) return std::nullopt;
-    if ((Start == 0 || Chars[Start - 1] == u' ') && Line.compare(Start, K, Key) == 0) {
+    if ((Start == 0 || Chars[Start - 1] == u' ') && std::memcmp(Chars + Start, Key.data(), K * sizeof(char16_t)) == 0) {
       std::size_t ValueStart = Start + K + 1;
       std::size_t ValueEnd = scan::Find(Chars, ValueStart, Line.size(), u' ');
       return Line.substr(ValueStart, ValueEnd - ValueStart);
