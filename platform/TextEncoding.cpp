@@ -64,10 +64,16 @@ std::string Utf8FromUtf16(std::u16string_view Text) { return Utf8FromUtf16(Text,
 std::string ValidUtf8FromUtf16(std::u16string_view Text) { return Utf8FromUtf16(Text, true); }
 
 std::u16string WithoutControls(std::u16string_view Text) {
-  std::u16string Out(Text);
-  for (char16_t& C : Out)
-    if (C < 0x20 || (C >= 0x7F && C <= 0x9F)) C = u'\uFFFD';
+  std::u16string Out;
+  AppendWithoutControls(Out, Text);
   return Out;
+}
+
+void AppendWithoutControls(std::u16string& Out, std::u16string_view Text) {
+  const std::size_t From = Out.size();
+  Out += Text;
+  for (auto C = Out.begin() + static_cast<std::ptrdiff_t>(From); C != Out.end(); ++C)
+    if (*C < 0x20 || (*C >= 0x7F && *C <= 0x9F)) *C = u'\uFFFD';
 }
 
 std::u16string Utf16FromUtf8(std::string_view Bytes) {

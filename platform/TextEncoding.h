@@ -22,6 +22,8 @@ QUORVEL_API std::string ValidUtf8FromUtf16(std::u16string_view Text);
 // replaced by U+FFFD, so that text from a peer cannot steer a terminal or a
 // paste.
 QUORVEL_API std::u16string WithoutControls(std::u16string_view Text);
+// The same appended to Out, for text built from many pieces without a copy of each.
+QUORVEL_API void AppendWithoutControls(std::u16string& Out, std::u16string_view Text);
 
 // UTF-8 to UTF-16 for text of our own (paths, OS messages). Characters above
 // U+FFFF become surrogate pairs; an invalid byte becomes U+FFFD.

@@ -50,6 +50,10 @@ TEST(DecodeUtf8Test, DecodesEachFormAsTheWireGivesIt) {
            {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
        }) {
     EXPECT_EQ(DecodeUtf8(C.Raw), C.Text) << ::testing::PrintToString(C.Raw);
+    // The same however much plain text comes before it.
+    for (std::size_t Plain = 1018; Plain <= 1026; ++Plain)
+      EXPECT_EQ(DecodeUtf8(std::string(Plain, 'a') + C.Raw), std::u16string(Plain, u'a') + C.Text)
+          << ::testing::PrintToString(C.Raw) << " after " << Plain;
   }
 }
 

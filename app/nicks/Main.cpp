@@ -73,15 +73,17 @@ int main(int argc, char** argv) {
   }
   const nicks::TApiKey Key = nicks::FindApiKey();
   try {
-    std::vector<std::u16string> Nicknames;
+    // Only the joined text is left when the clipboard helper is started: after
+    // a fork every page the process writes costs a fault, freeing included.
+    std::u16string Text;
     // A listener of another account is refused, not taken for a missing client.
     quorvel::RefuseForeignListener(nicks::kClientQueryPort);
     try {
-      Nicknames = nicks::ClientQueryNicknames(Key);
+      Text = quorvel::app::JoinNicknames(nicks::ClientQueryNicknames(Key));
     } catch (const EConnectError& NoClientQuery) {
-      Nicknames = nicks::RemoteAppsNicknames(NoClientQuery);
+      Text = quorvel::app::JoinNicknames(nicks::RemoteAppsNicknames(NoClientQuery));
     }
-    quorvel::platform::Clipboard::SetText(quorvel::app::JoinNicknames(Nicknames));
+    quorvel::platform::Clipboard::SetText(Text);
     return EXIT_SUCCESS;
   } catch (const Exception& Failure) {
     Console::WriteLine(Report(Failure, Key));
