@@ -62,18 +62,18 @@ struct TDownloadOptions {
   std::chrono::milliseconds IdleTimeout = kTransferIdleTimeout;
 };
 
-// A transfer that failed on its data connection.
+/// A transfer that failed on its data connection.
 QUORVEL_EXCEPTION_CLASS(ETransferError, Exception);
-// The server closed the data connection before all bytes arrived.
+/// The server closed the data connection before all bytes arrived.
 QUORVEL_EXCEPTION_CLASS(ETransferIncomplete, ETransferError);
-// The server sent more bytes than it announced, or any byte after the last of
-// an upload.
+/// The server sent more bytes than it announced, or any byte after the last of
+/// an upload.
 QUORVEL_EXCEPTION_CLASS(ETransferOverrun, ETransferError);
-// The progress callback returned false.
+/// The progress callback returned false.
 QUORVEL_EXCEPTION_CLASS(ETransferCancelled, ETransferError);
-// A read or write waited longer than the idle timeout.
+/// A read or write waited longer than the idle timeout.
 QUORVEL_EXCEPTION_CLASS(ETransferTimeout, ETransferError);
-// The data connection could not be made, or it broke.
+/// The data connection could not be made, or it broke.
 QUORVEL_EXCEPTION_CLASS(ETransferConnectionError, ETransferError);
 
 class QUORVEL_API TFileTransfer {
