@@ -14,7 +14,7 @@
 
 QUORVEL_NAMES_BEGIN
 
-// Another account owns a listener on the port: nothing was sent to it.
+/// Another account owns a listener on the port: nothing was sent to it.
 QUORVEL_EXCEPTION_CLASS(EForeignListener, EConnectError);
 
 QUORVEL_NAMES_END

@@ -23,7 +23,32 @@
 #include "platform/PlatformError.h"
 #include "query/QuorvelTS3A.h"
 
+QUORVEL_NAMES_BEGIN
+
+/// A transfer that failed on its data connection.
+QUORVEL_EXCEPTION_CLASS(ETransferError, Exception);
+/// The server closed the data connection before all bytes arrived.
+QUORVEL_EXCEPTION_CLASS(ETransferIncomplete, ETransferError);
+/// The server sent more bytes than it announced, or any byte after the last of
+/// an upload.
+QUORVEL_EXCEPTION_CLASS(ETransferOverrun, ETransferError);
+/// The progress callback returned false.
+QUORVEL_EXCEPTION_CLASS(ETransferCancelled, ETransferError);
+/// A read or write waited longer than the idle timeout.
+QUORVEL_EXCEPTION_CLASS(ETransferTimeout, ETransferError);
+/// The data connection could not be made, or it broke.
+QUORVEL_EXCEPTION_CLASS(ETransferConnectionError, ETransferError);
+
+QUORVEL_NAMES_END
+
 namespace quorvel {
+
+using quorvel_api::ETransferCancelled;
+using quorvel_api::ETransferConnectionError;
+using quorvel_api::ETransferError;
+using quorvel_api::ETransferIncomplete;
+using quorvel_api::ETransferOverrun;
+using quorvel_api::ETransferTimeout;
 
 // Called after each piece with the bytes of the file the receiving side holds
 // (a resumed transfer starts at what it held before) and the file's whole size,
@@ -61,20 +86,6 @@ struct TDownloadOptions {
   // How long a read may wait for the next bytes.
   std::chrono::milliseconds IdleTimeout = kTransferIdleTimeout;
 };
-
-// A transfer that failed on its data connection.
-QUORVEL_EXCEPTION_CLASS(ETransferError, Exception);
-// The server closed the data connection before all bytes arrived.
-QUORVEL_EXCEPTION_CLASS(ETransferIncomplete, ETransferError);
-// The server sent more bytes than it announced, or any byte after the last of
-// an upload.
-QUORVEL_EXCEPTION_CLASS(ETransferOverrun, ETransferError);
-// The progress callback returned false.
-QUORVEL_EXCEPTION_CLASS(ETransferCancelled, ETransferError);
-// A read or write waited longer than the idle timeout.
-QUORVEL_EXCEPTION_CLASS(ETransferTimeout, ETransferError);
-// The data connection could not be made, or it broke.
-QUORVEL_EXCEPTION_CLASS(ETransferConnectionError, ETransferError);
 
 class QUORVEL_API TFileTransfer {
  public:
