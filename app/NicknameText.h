@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/LargeBuffers.h"
-#include "query/Codec.h"
+#include "platform/TextEncoding.h"
 #include "remoteapps/RemoteAppsRecords.h"
 
 namespace quorvel::app {
@@ -23,7 +23,7 @@ inline std::u16string JoinNicknames(const std::vector<std::u16string>& Nicknames
   platform::ReserveLarge(Text, Length, false);
   for (std::size_t I = 0; I < Nicknames.size(); ++I) {
     if (I > 0) Text += u"\r\n";
-    Text += codec::WithoutControls(Nicknames[I]);
+    platform::AppendWithoutControls(Text, Nicknames[I]);
   }
   return Text;
 }

@@ -8,10 +8,13 @@
 // quorvel_clipboard_sink, put first on the PATH as "xclip": it takes the text and
 // exits, so what is timed is quorvel-nicks itself, its wait for the helper
 // included, not an X server. Each iteration times one process from its start to
-// its end (wall clock); peak_MB is the largest resident set one process reached,
-// peak_per_reply that peak over the reply's bytes, page_faults the first touches
-// of fresh pages one process took (the last run's). They come from
-// quorvel_run_measured, which starts the program.
+// its end (wall clock); best_ms is the shortest of those times, cpu_ms the least
+// processor time (user and system) one run used, peak_MB the largest resident
+// set one process reached, peak_per_reply that peak over the reply's bytes,
+// page_faults the first touches of fresh pages one process took (the last
+// run's). They come from quorvel_run_measured, which starts the program.
+// BM_RecvHoldProcess is the yardstick that keeps what it receives, as any
+// program that reads the reply must.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -47,10 +50,17 @@ std::string SinkDirectory() {
   return Directory;
 }
 
-// Runs Args (program and arguments) to its end through quorvel_run_measured,
-// which reports the program's wall time in seconds, its peak resident set in
-// bytes and the page faults it took. False when it did not exit with 0.
-bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& PeakBytes, double& Faults) {
+// What quorvel_run_measured reports of one run.
+struct TRun {
+  double Seconds = 0;     // wall time
+  double PeakBytes = 0;   // peak resident set
+  double Faults = 0;      // page faults
+  double CpuSeconds = 0;  // user and system time
+};
+
+// Runs Args (program and arguments) to its end through quorvel_run_measured
+// and reads its figures into Run. False when it did not exit with 0.
+bool RunProcess(const std::vector<std::string>& Args, TRun& Run) {
   std::vector<std::string> Environment{"PATH=" + SinkDirectory() + ":/usr/bin:/bin", "DISPLAY=:0"};
   std::vector<char*> Argv{const_cast<char*>(QUORVEL_RUN_MEASURED)}, Envp;
   for (const std::string& Arg : Args) Argv.push_back(const_cast<char*>(Arg.c_str()));
@@ -80,27 +90,32 @@ bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& P
   // The figures are the last line: a program that fails prints its report first.
   const std::size_t LastLine = Text.size() < 2 ? std::string::npos : Text.rfind('\n', Text.size() - 2);
   const char* Figures = Text.c_str() + (LastLine == std::string::npos ? 0 : LastLine + 1);
-  if (std::sscanf(Figures, "%lf %ld %ld", &Seconds, &PeakKiB, &PageFaults) != 3) return false;
-  PeakBytes = static_cast<double>(PeakKiB) * 1024.0;
-  Faults = static_cast<double>(PageFaults);
+  if (std::sscanf(Figures, "%lf %ld %ld %lf", &Run.Seconds, &PeakKiB, &PageFaults, &Run.CpuSeconds) != 4) return false;
+  Run.PeakBytes = static_cast<double>(PeakKiB) * 1024.0;
+  Run.Faults = static_cast<double>(PageFaults);
   return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
 }
 
 void MeasureProcess(benchmark::State& State, const std::vector<std::string>& Args) {
   const std::string Reply = quorvel::bench::ClientListReply(State.range(0));
   FakeQueryServer Server(quorvel::testing::ClientQueryGreeting(), kClientQueryPort);
-  double Peak = 0, Faults = 0;
+  double Peak = 0, Faults = 0, Best = 1e9, BestCpu = 1e9;
   for (auto _ : State) {
     Server.Expect("clientlist", Reply);
-    double Seconds = 0, PeakBytes = 0;
-    if (!RunProcess(Args, Seconds, PeakBytes, Faults)) {
+    TRun Run;
+    if (!RunProcess(Args, Run)) {
       State.SkipWithError("the process failed");
       break;
     }
-    State.SetIterationTime(Seconds);
-    Peak = std::max(Peak, PeakBytes);
+    State.SetIterationTime(Run.Seconds);
+    Peak = std::max(Peak, Run.PeakBytes);
+    Faults = Run.Faults;
+    Best = std::min(Best, Run.Seconds);
+    BestCpu = std::min(BestCpu, Run.CpuSeconds);
   }
   State.counters["reply_MB"] = static_cast<double>(Reply.size()) / 1e6;
+  State.counters["best_ms"] = Best * 1e3;
+  State.counters["cpu_ms"] = BestCpu * 1e3;
   State.counters["peak_MB"] = Peak / 1e6;
   State.counters["peak_per_reply"] = Peak / static_cast<double>(Reply.size());
   State.counters["page_faults"] = Faults;
@@ -110,6 +125,10 @@ void BM_NicksProcess(benchmark::State& State) { MeasureProcess(State, {QUORVEL_N
 
 void BM_RecvLoopProcess(benchmark::State& State) {
   MeasureProcess(State, {QUORVEL_RECV_LOOP, std::to_string(kClientQueryPort)});
+}
+
+void BM_RecvHoldProcess(benchmark::State& State) {
+  MeasureProcess(State, {QUORVEL_RECV_LOOP, std::to_string(kClientQueryPort), "--hold"});
 }
 
 // ---- Hostile replies: the peak memory of one quorvel-nicks process ----
@@ -124,17 +143,17 @@ void BM_RecvLoopProcess(benchmark::State& State) {
 void MeasureHostile(benchmark::State& State, std::string Reply) {
   FakeQueryServer Server(quorvel::testing::ClientQueryGreeting(), kClientQueryPort);
   const double ReplyBytes = static_cast<double>(Reply.size());
-  double Peak = 0, Faults = 0;
+  double Peak = 0;
   for (auto _ : State) {
     Server.Expect("clientlist", Reply);
-    double Seconds = 0, PeakBytes = 0;
-    RunProcess({QUORVEL_NICKS}, Seconds, PeakBytes, Faults);
-    if (PeakBytes <= 0) {
+    TRun Run;
+    RunProcess({QUORVEL_NICKS}, Run);
+    if (Run.PeakBytes <= 0) {
       State.SkipWithError("the process could not be measured");
       break;
     }
-    State.SetIterationTime(Seconds);
-    Peak = std::max(Peak, PeakBytes);
+    State.SetIterationTime(Run.Seconds);
+    Peak = std::max(Peak, Run.PeakBytes);
   }
   State.counters["reply_MB"] = ReplyBytes / 1e6;
   State.counters["peak_MB"] = Peak / 1e6;
@@ -161,6 +180,7 @@ BENCHMARK(BM_HostileNotificationFlood)->Unit(benchmark::kMillisecond)->UseManual
 
 #define QUORVEL_PROCESS_COUNTS ->Arg(50000)->Arg(100000)->Arg(200000)
 BENCHMARK(BM_RecvLoopProcess) QUORVEL_PROCESS_COUNTS->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_RecvHoldProcess) QUORVEL_PROCESS_COUNTS->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_NicksProcess) QUORVEL_PROCESS_COUNTS->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "Arguments.h"
 #include "RemoteAppsKey.h"
 #include "Report.h"
-#include "query/Codec.h"
 #include "query/Utf8.h"
 #include "remoteapps/RemoteApps.h"
 #include "remoteapps/RemoteAppsDispatcher.h"
@@ -31,7 +30,7 @@ namespace {
 
 // The client's user chose these texts: no control characters reach the
 // terminal.
-std::string Printable(const std::u16string& Text) { return quorvel::ToUtf8(quorvel::codec::WithoutControls(Text)); }
+std::string Printable(const std::u16string& Text) { return quorvel::ToUtf8(quorvel::WithoutControls(Text)); }
 
 }  // namespace
 

@@ -18,14 +18,23 @@
 #define QUORVEL_API __attribute__((visibility("default")))
 #endif
 
-// The client class, its records and its exceptions live in namespace
-// quorvel_api, which namespace quorvel takes in name by name: quorvel::TQuorvelTS3.
-// It is an inline namespace, so the same names are also reachable without a
-// namespace (TQuorvelTS3), and functions that code declared for them in the
-// global namespace (PrintTo, operator<<) are still found by argument-dependent
-// lookup. A program that defines QUORVEL_NO_GLOBAL_NAMES before the include
-// makes it an ordinary namespace: only the namespaced names exist then. The
-// library's symbols are the same either way.
+// Where a public name lives, one rule for every installed header:
+// - every public name is in namespace quorvel (or a namespace inside it:
+//   quorvel::codec, quorvel::platform, quorvel::remoteapps);
+// - the client class TQuorvelTS3, its records (the reply records, TError,
+//   TFtInitError, TNotification, TFixedText) and every exception class (those
+//   of the query, the platform, the file transfers and Remote Apps) are
+//   declared between QUORVEL_NAMES_BEGIN and QUORVEL_NAMES_END, in namespace
+//   quorvel_api, and taken into quorvel name by name (using quorvel_api::X);
+// - quorvel_api is an inline namespace, so these names are also reachable bare
+//   (TQuorvelTS3, ETransferError), and functions that code declared for them in
+//   the global namespace (PrintTo, operator<<) are still found by
+//   argument-dependent lookup. A program that defines QUORVEL_NO_GLOBAL_NAMES
+//   before the include makes it an ordinary namespace: only quorvel::X exists
+//   then.
+// Compiler messages and the library's symbols name these classes
+// quorvel_api::X, either way. tests/PublicNames.cpp checks the rule for every
+// name it covers.
 #if defined(QUORVEL_NO_GLOBAL_NAMES)
 #define QUORVEL_NAMES_BEGIN namespace quorvel_api {
 #else

@@ -33,23 +33,23 @@ class QUORVEL_API Exception : public std::exception {
     const char* ClassName() const noexcept override { return #Name; } \
   }
 
-// A connect that failed: no listener, a host that does not resolve, a timeout.
+/// A connect that failed: no listener, a host that does not resolve, a timeout.
 QUORVEL_EXCEPTION_CLASS(EConnectError, Exception);
-// A write to the connection that failed.
+/// A write to the connection that failed.
 QUORVEL_EXCEPTION_CLASS(EWriteError, Exception);
-// A write that the peer did not take within the write timeout.
+/// A write that the peer did not take within the write timeout.
 QUORVEL_EXCEPTION_CLASS(EWriteTimeout, EWriteError);
-// No byte arrived within the read timeout.
+/// No byte arrived within the read timeout.
 QUORVEL_EXCEPTION_CLASS(EReadTimeout, Exception);
-// The peer closed the connection, or it failed, while a read waited.
+/// The peer closed the connection, or it failed, while a read waited.
 QUORVEL_EXCEPTION_CLASS(EConnectionClosed, Exception);
-// The traffic log could not be created or written.
+/// The traffic log could not be created or written.
 QUORVEL_EXCEPTION_CLASS(ELogFileError, Exception);
-// The clipboard could not be set.
+/// The clipboard could not be set.
 QUORVEL_EXCEPTION_CLASS(EClipboardError, Exception);
-// A local file that could not be created, written or put in place.
+/// A local file that could not be created, written or put in place.
 QUORVEL_EXCEPTION_CLASS(EFileError, Exception);
-// A text that is not a valid number where one is required.
+/// A text that is not a valid number where one is required.
 QUORVEL_EXCEPTION_CLASS(EConvertError, Exception);
 
 QUORVEL_NAMES_END

@@ -15,6 +15,13 @@
 #include <cstring>
 #include <vector>
 #elif defined(__linux__)
+#include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <array>
@@ -144,13 +151,11 @@ bool AddressBytes(std::string_view Text, unsigned char* Bytes) {
   return true;
 }
 
-// Whether a connection to localhost can reach a listener bound to the address:
-// a loopback one (127.0.0.0/8, ::1, ::ffff:127.x.x.x) or the wildcard.
-bool Reachable(std::string_view Text) {
-  if (Text.size() != 8 && Text.size() != 32) return false;
-  std::array<unsigned char, 16> Bytes{};
-  if (!AddressBytes(Text, Bytes.data())) return false;
-  if (Text.size() == 8) return Bytes[0] == 127 || (Bytes[0] | Bytes[1] | Bytes[2] | Bytes[3]) == 0;
+// Whether a connection to localhost can reach a listener bound to the address
+// (4 bytes for IPv4, 16 for IPv6, in network order): a loopback one
+// (127.0.0.0/8, ::1, ::ffff:127.x.x.x) or the wildcard.
+bool Reachable(const unsigned char* Bytes, bool V4) {
+  if (V4) return Bytes[0] == 127 || (Bytes[0] | Bytes[1] | Bytes[2] | Bytes[3]) == 0;
   const auto ZeroUntil = [&](std::size_t End) {
     for (std::size_t I = 0; I < End; ++I)
       if (Bytes[I] != 0) return false;
@@ -158,6 +163,70 @@ bool Reachable(std::string_view Text) {
   };
   if (ZeroUntil(15)) return Bytes[15] <= 1;
   return ZeroUntil(10) && Bytes[10] == 0xFF && Bytes[11] == 0xFF && Bytes[12] == 127;
+}
+
+// The same for an address as the kernel's table prints it.
+bool Reachable(std::string_view Text) {
+  if (Text.size() != 8 && Text.size() != 32) return false;
+  std::array<unsigned char, 16> Bytes{};
+  return AddressBytes(Text, Bytes.data()) && Reachable(Bytes.data(), Text.size() == 8);
+}
+
+// The kernel's number of the LISTEN state.
+constexpr unsigned kTcpListen = 10;
+
+// Reads the kernel's answer to AskKernel up to its end; false when it reports
+// an error or cannot be read.
+bool ReadListeners(int Socket, bool V4, std::uint16_t Port, bool& Found, bool& Foreign) {
+  const uid_t Us = ::geteuid();
+  alignas(nlmsghdr) unsigned char Buffer[32768];
+  for (;;) {
+    const ssize_t Got = ::recv(Socket, Buffer, sizeof Buffer, 0);
+    if (Got <= 0) return false;
+    const auto Size = static_cast<std::size_t>(Got);
+    for (std::size_t At = 0; At + sizeof(nlmsghdr) <= Size;) {
+      nlmsghdr Header;
+      std::memcpy(&Header, Buffer + At, sizeof Header);
+      if (Header.nlmsg_len < sizeof Header || Header.nlmsg_len > Size - At) return false;
+      if (Header.nlmsg_type == NLMSG_DONE) return true;
+      if (Header.nlmsg_type == NLMSG_ERROR) return false;
+      if (Header.nlmsg_type == SOCK_DIAG_BY_FAMILY && Header.nlmsg_len >= sizeof Header + sizeof(inet_diag_msg)) {
+        inet_diag_msg Listener;
+        std::memcpy(&Listener, Buffer + At + sizeof Header, sizeof Listener);
+        unsigned char Address[16];
+        std::memcpy(Address, Listener.id.idiag_src, sizeof Address);
+        if (ntohs(Listener.id.idiag_sport) == Port && Reachable(Address, V4)) {
+          Found = true;
+          if (Listener.idiag_uid != Us) Foreign = true;
+        }
+      }
+      At += (Header.nlmsg_len + 3u) & ~std::size_t{3};
+    }
+  }
+}
+
+// Asks the kernel (sock_diag) for the TCP listeners of one address family: it
+// looks through its listeners only, where reading /proc/net/tcp walks every
+// connection of the machine. False when it gives no answer.
+bool AskKernel(bool V4, std::uint16_t Port, bool& Found, bool& Foreign) {
+  const int Socket = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (Socket < 0) return false;
+  const timeval Wait{1, 0};
+  ::setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &Wait, sizeof Wait);
+  struct {
+    nlmsghdr Header;
+    inet_diag_req_v2 Request;
+  } Ask{};
+  Ask.Header.nlmsg_len = sizeof Ask;
+  Ask.Header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  Ask.Header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  Ask.Request.sdiag_family = V4 ? AF_INET : AF_INET6;
+  Ask.Request.sdiag_protocol = IPPROTO_TCP;
+  Ask.Request.idiag_states = 1u << kTcpListen;
+  const bool Answered = ::send(Socket, &Ask, sizeof Ask, 0) == static_cast<ssize_t>(sizeof Ask) &&
+                        ReadListeners(Socket, V4, Port, Found, Foreign);
+  ::close(Socket);
+  return Answered;
 }
 
 // Looks through one table; false when it cannot be read.
@@ -191,8 +260,9 @@ bool Scan(const char* Table, std::uint16_t Port, bool& Found, bool& Foreign) {
 TPortOwner LoopbackListenerOwner(std::uint16_t Port) {
   bool Found = false;
   bool Foreign = false;
-  const bool V4 = Scan("/proc/net/tcp", Port, Found, Foreign);
-  const bool V6 = Scan("/proc/net/tcp6", Port, Found, Foreign);
+  // The kernel's answer where it gives one, else its tables as text.
+  const bool V4 = AskKernel(true, Port, Found, Foreign) || Scan("/proc/net/tcp", Port, Found, Foreign);
+  const bool V6 = AskKernel(false, Port, Found, Foreign) || Scan("/proc/net/tcp6", Port, Found, Foreign);
   if (!V4 && !V6) return TPortOwner::Unchecked;
   if (Foreign) return TPortOwner::Another;
   return Found ? TPortOwner::Us : TPortOwner::NoListener;

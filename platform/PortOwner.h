@@ -14,7 +14,7 @@
 
 QUORVEL_NAMES_BEGIN
 
-// Another account owns a listener on the port: nothing was sent to it.
+/// Another account owns a listener on the port: nothing was sent to it.
 QUORVEL_EXCEPTION_CLASS(EForeignListener, EConnectError);
 
 QUORVEL_NAMES_END
@@ -30,12 +30,11 @@ enum class TPortOwner {
   Unchecked,   // this system offers no way to tell (see README)
 };
 
-/// Linux: the LISTEN sockets of /proc/net/tcp and /proc/net/tcp6 on the port,
-/// bound to a loopback or wildcard address, by the owner the kernel records for
-/// each. Windows: the listeners of the system's TCP tables on the port, by the
-/// user of the token of each owning process (a process that cannot be asked
-/// counts as another's; a table that names no process, as Wine's, gives
-/// Unchecked). Elsewhere: Unchecked.
+/// Linux: the LISTEN sockets on the port that the kernel reports (sock_diag,
+/// else /proc/net/tcp and /proc/net/tcp6), bound to a loopback or wildcard
+/// address, by the owner the kernel records for each. Windows: the listeners of the system's TCP tables on the port, by
+/// the user of the token of each owning process (a process that cannot be asked counts as another's; a table that names
+/// no process, as Wine's, gives Unchecked). Elsewhere: Unchecked.
 QUORVEL_API TPortOwner LoopbackListenerOwner(std::uint16_t Port);
 
 /// Throws EForeignListener (naming the port) when LoopbackListenerOwner(Port)

@@ -20,16 +20,16 @@ enum class THostKeyPolicy {
 };
 
 struct TSshOptions {
-  std::u16string Host;
+  std::u16string Host{};
   std::uint16_t Port = 10022;
   // The query login: over SSH it is the SSH user name and password.
-  std::u16string LoginName;
-  std::u16string Password;
+  std::u16string LoginName{};
+  std::u16string Password{};
   THostKeyPolicy HostKeyPolicy = THostKeyPolicy::Strict;
   // Empty: the user's ~/.ssh/known_hosts.
-  std::filesystem::path KnownHostsFile;
+  std::filesystem::path KnownHostsFile{};
   // "SHA256:..." as `ssh-keygen -l` prints it, for THostKeyPolicy::Fingerprint.
-  std::string Fingerprint;
+  std::string Fingerprint{};
 };
 
 }  // namespace quorvel

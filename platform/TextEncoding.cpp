@@ -37,9 +37,8 @@ void AppendUtf16(std::u16string& Out, char32_t Code) {
 bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
 bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
 
-}  // namespace
-
-std::string Utf8FromUtf16(std::u16string_view Text) {
+// Utf8FromUtf16, with a lone surrogate written as itself or as U+FFFD.
+std::string Utf8FromUtf16(std::u16string_view Text, bool ReplaceLoneSurrogates) {
   std::string Out;
   ReserveLarge(Out, Text.size(), false);
   for (std::size_t I = 0; I < Text.size(); ++I) {
@@ -49,11 +48,32 @@ std::string Utf8FromUtf16(std::u16string_view Text) {
     } else if (IsHighSurrogate(C) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1])) {
       AppendUtf8(Out, 0x10000 + ((char32_t(C) - 0xD800) << 10) + (Text[I + 1] - 0xDC00));
       ++I;
+    } else if (ReplaceLoneSurrogates && (IsHighSurrogate(C) || IsLowSurrogate(C))) {
+      AppendUtf8(Out, 0xFFFD);
     } else {
       AppendUtf8(Out, C);
     }
   }
   return Out;
+}
+
+}  // namespace
+
+std::string Utf8FromUtf16(std::u16string_view Text) { return Utf8FromUtf16(Text, false); }
+
+std::string ValidUtf8FromUtf16(std::u16string_view Text) { return Utf8FromUtf16(Text, true); }
+
+std::u16string WithoutControls(std::u16string_view Text) {
+  std::u16string Out;
+  AppendWithoutControls(Out, Text);
+  return Out;
+}
+
+void AppendWithoutControls(std::u16string& Out, std::u16string_view Text) {
+  const std::size_t From = Out.size();
+  Out += Text;
+  for (auto C = Out.begin() + static_cast<std::ptrdiff_t>(From); C != Out.end(); ++C)
+    if (*C < 0x20 || (*C >= 0x7F && *C <= 0x9F)) *C = u'\uFFFD';
 }
 
 std::u16string Utf16FromUtf8(std::string_view Bytes) {

@@ -10,19 +10,19 @@
 namespace quorvel {
 
 struct TWebQueryOptions {
-  std::u16string Host;
+  std::u16string Host{};
   // 10080 for HTTP; servers serve HTTPS on 10443.
   std::uint16_t Port = 10080;
   bool Https = false;
   // The key made with "apikeyadd", sent as the header x-api-key; empty: none
   // (a server that allows guests serves a few commands without one).
-  std::u16string ApiKey;
+  std::u16string ApiKey{};
   // PEM file of the certificates to trust; empty: the system's trust store.
   // The certificate must also name Host.
-  std::filesystem::path CaFile;
+  std::filesystem::path CaFile{};
   // The server certificate's SHA-256 fingerprint, as hex (colons and case
   // ignored) or "SHA256:" and base64. When set, it alone decides.
-  std::string Fingerprint;
+  std::string Fingerprint{};
 };
 
 }  // namespace quorvel

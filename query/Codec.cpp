@@ -1,5 +1,6 @@
 #include "query/Codec.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -65,21 +66,18 @@ char16_t Beyond7Bit(unsigned Code) { return Code < 0x80 ? u'\uFFFD' : static_cas
 
 }  // namespace
 
-void DecodeUtf8(std::string_view Raw, std::u16string& Out) {
-  // At most one character per byte. Storage left by an earlier text is written
-  // over, not cleared first: only growth beyond its length is filled.
-  if (Out.size() < Raw.size()) Out.resize(Raw.size());
-  char16_t* const Begin = Out.data();
-  char16_t* Dest = Begin;
-  const auto* Bytes = reinterpret_cast<const unsigned char*>(Raw.data());
-  const std::size_t N = Raw.size();
-  std::size_t I = 0;
-  while (I < N) {
+namespace {
+
+// Decodes the forms that begin in Bytes[I, Stop) into Dest and returns where
+// its characters end; I ends at Stop, or past it when the last form runs on into
+// Bytes[Stop, N). At most one character per byte.
+char16_t* DecodeBlock(const unsigned char* Bytes, std::size_t N, std::size_t& I, std::size_t Stop, char16_t* Dest) {
+  while (I < Stop) {
     // Most replies are plain bytes: widen them many at a time.
-    std::size_t Plain = scan::WidenPlain(Bytes + I, N - I, Dest);
+    std::size_t Plain = scan::WidenPlain(Bytes + I, Stop - I, Dest);
     I += Plain;
     Dest += Plain;
-    if (I >= N) break;
+    if (I >= Stop) break;
     unsigned B1 = Bytes[I++];
     if (I >= N) break;  // a lead byte at the very end gives nothing
     // A plain byte never continues a form: the form ends before it as U+FFFD, so
@@ -118,7 +116,24 @@ void DecodeUtf8(std::string_view Raw, std::u16string& Out) {
     unsigned B3 = Bytes[I++];
     *Dest++ = Beyond7Bit(((B1 & 0x0F) << 12) | ((B2 & 0x3F) << 6) | (B3 & 0x3F));
   }
-  Out.resize(static_cast<std::size_t>(Dest - Begin));
+  return Dest;
+}
+
+}  // namespace
+
+void DecodeUtf8(std::string_view Raw, std::u16string& Out) {
+  // A block at a time through a small buffer: the text's storage is written
+  // once, never filled with zeros first. At most one character per byte.
+  constexpr std::size_t kBlock = 1024;
+  char16_t Block[kBlock + 4];  // a form that begins in the block may run three bytes on
+  Out.clear();
+  Out.reserve(Raw.size());
+  const auto* Bytes = reinterpret_cast<const unsigned char*>(Raw.data());
+  const std::size_t N = Raw.size();
+  for (std::size_t I = 0; I < N;) {
+    const char16_t* End = DecodeBlock(Bytes, N, I, std::min(N, I + kBlock), Block);
+    Out.append(Block, static_cast<std::size_t>(End - Block));
+  }
 }
 
 std::u16string DecodeUtf8(std::string_view Raw) {
@@ -163,6 +178,15 @@ std::optional<Int> ParseSigned(std::u16string_view Text) {
     I = 1;
   }
   if (I == Text.size()) return std::nullopt;
+  // So few digits always fit: no digit needs the test against the limit.
+  if (Text.size() - I <= static_cast<std::size_t>(std::numeric_limits<Int>::digits10)) {
+    Unsigned Value = 0;
+    for (; I < Text.size(); ++I) {
+      if (Text[I] < u'0' || Text[I] > u'9') return std::nullopt;
+      Value = Value * 10 + static_cast<Unsigned>(Text[I] - u'0');
+    }
+    return Negative ? static_cast<Int>(Unsigned(0) - Value) : static_cast<Int>(Value);
+  }
   // The limit's last digit and what comes before it are constants of the two
   // signs, so no digit costs a division.
   constexpr Unsigned kMax = static_cast<Unsigned>(std::numeric_limits<Int>::max());
@@ -181,6 +205,8 @@ std::optional<Int> ParseSigned(std::u16string_view Text) {
 }
 
 }  // namespace
+
+std::u16string WithoutControls(std::u16string_view Text) { return platform::WithoutControls(Text); }
 
 std::u16string Escape(std::u16string_view Text) {
   std::u16string Out;
@@ -234,7 +260,7 @@ std::optional<std::u16string_view> FindValue(std::u16string_view Key, std::u16st
   for (std::size_t From = 0; From <= Last;) {
     std::size_t Start = scan::FindPair(Chars, From, Last, First, K, u'=');
     if (Start > Last) return std::nullopt;
-    if ((Start == 0 || Chars[Start - 1] == u' ') && Line.compare(Start, K, Key) == 0) {
+    if ((Start == 0 || Chars[Start - 1] == u' ') && std::memcmp(Chars + Start, Key.data(), K * sizeof(char16_t)) == 0) {
       std::size_t ValueStart = Start + K + 1;
       std::size_t ValueEnd = scan::Find(Chars, ValueStart, Line.size(), u' ');
       return Line.substr(ValueStart, ValueEnd - ValueStart);
@@ -334,13 +360,6 @@ std::vector<std::u16string_view> SplitEntries(std::u16string_view DataLine) {
   Entries.reserve(CountEntries(DataLine));
   SplitEntries(DataLine, Entries);
   return Entries;
-}
-
-std::u16string WithoutControls(std::u16string_view Text) {
-  std::u16string Out(Text);
-  for (char16_t& C : Out)
-    if (C < 0x20 || (C >= 0x7F && C <= 0x9F)) C = u'\uFFFD';
-  return Out;
 }
 
 std::size_t CountEntries(std::u16string_view DataLine) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Export.h"
+#include "platform/TextEncoding.h"
 
 QUORVEL_NAMES_BEGIN
 
@@ -50,9 +51,8 @@ QUORVEL_API void DecodeUtf8(std::string_view Raw, std::u16string& Out);
 QUORVEL_API std::u16string Escape(std::u16string_view Text);
 QUORVEL_API std::u16string Unescape(std::u16string_view Text);
 
-// Text with each control character (U+0000 to U+001F, U+007F, U+0080 to U+009F)
-// replaced by U+FFFD, so that text from a peer cannot steer a terminal or a
-// paste.
+// Lives beside the other output-text helpers (platform/TextEncoding.h). Kept
+// here as a function of its own, where code written and linked for 1.0 finds it.
 QUORVEL_API std::u16string WithoutControls(std::u16string_view Text);
 
 // Decimal text of a number, "-" before a negative one.

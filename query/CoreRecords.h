@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Export.h"
+
 QUORVEL_NAMES_BEGIN
 
 struct TPermGetResponse {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/Messages.h"
+#include "platform/TextEncoding.h"
 #include "query/CommandLine.h"
 #include "query/Messages.h"
 #include "query/QuorvelTS3A.h"
@@ -39,8 +40,9 @@ void TQuorvelTS3::CheckError(TError& Error) {
   // A line whose id cannot be read says nothing about success.
   if (!ErrorId(Line)) {
     Error.id = -1;
-    throw TTS3Error(Error, quorvel::platform::messages::Format(quorvel::messages::kUnreadableErrorLine,
-                                                               {FLastCommand, quorvel::codec::WithoutControls(Line)}));
+    throw TTS3Error(Error,
+                    quorvel::platform::messages::Format(quorvel::messages::kUnreadableErrorLine,
+                                                        {FLastCommand, quorvel::platform::WithoutControls(Line)}));
   }
   if (Error.id <= 0 || (Error.id == kEmptyResult && FIgnoreEmptyResult)) return;
   // Read now: "permget" below replaces the reply that Line lies in.
@@ -67,7 +69,7 @@ void TQuorvelTS3::CheckError(TError& Error) {
   if (Extra.empty()) throw TTS3Error(Error);
   throw TTS3Error(Error, TTS3Error(Error).Message() +
                              quorvel::platform::messages::Format(quorvel::messages::kErrorExtra,
-                                                                 {quorvel::codec::WithoutControls(Extra)}));
+                                                                 {quorvel::platform::WithoutControls(Extra)}));
 }
 
 void TQuorvelTS3::CheckFtError(TFtInitError& Error) {

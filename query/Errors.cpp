@@ -1,6 +1,7 @@
 #include "query/Errors.h"
 
 #include "platform/Messages.h"
+#include "platform/TextEncoding.h"
 #include "query/Codec.h"
 #include "query/Messages.h"
 
@@ -12,7 +13,7 @@ using quorvel::codec::Decimal;
 // The peer's texts show without their control characters: a message is shown
 // to a user, and an escape sequence in it would steer the terminal.
 std::u16string ErrorMessage(const TError& E) {
-  using quorvel::codec::WithoutControls;
+  using quorvel::platform::WithoutControls;
   std::u16string Text = E.failed_permid < 0
                             ? msg::Format(quorvel::messages::kQueryFailed,
                                           {WithoutControls(E.command), WithoutControls(E.msg), Decimal(E.id)})

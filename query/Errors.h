@@ -59,12 +59,12 @@ class QUORVEL_API TTS3FtInitError : public Exception {
   TFtInitError Error;
 };
 
-// A call the client refuses before sending anything: a command text that would
-// split into several lines, a key that would change the line's items, a value
-// list shorter than its key list.
+/// A call the client refuses before sending anything: a command text that would
+/// split into several lines, a key that would change the line's items, a value
+/// list shorter than its key list.
 QUORVEL_EXCEPTION_CLASS(EInvalidCommand, Exception);
 
-// CheckError called before any reply was received.
+/// CheckError called before any reply was received.
 QUORVEL_EXCEPTION_CLASS(EStringListError, Exception);
 
 QUORVEL_NAMES_END

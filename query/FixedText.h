@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Export.h"
+
 QUORVEL_NAMES_BEGIN
 
 template <std::size_t N>

@@ -190,7 +190,7 @@ void TQuorvelTS3::ReceivePiece() {
     throw TTimeoutError(msg::Format(quorvel::messages::kReplyTooLarge,
                                     {FLastCommand, quorvel::codec::Decimal(std::uint64_t{FMaxReplyBytes})}));
   FMachinery->Reader.SetGrowthBound(FMaxReplyBytes);
-  FMachinery->Reader.Feed(Piece);
+  FMachinery->Reader.Feed(Piece, End);
   if (FMachinery->Log) FMachinery->Log->Received(Piece);
   FMachinery->MoreBuffered = Piece.size() < Available.size();
   FClient->Consume(Piece.size());

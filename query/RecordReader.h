@@ -177,9 +177,10 @@ void ReadFields(TQuorvelTS3& Client, std::type_identity_t<Record>& Response, con
   Response = std::move(Read);
 }
 
-// Sizes the requested columns to the number of entries and fills element i of
-// each from entry i. Columns of groups not asked for are left untouched, and a
-// value that cannot be read (EConvertError) leaves the caller's record as it was.
+// Fills element i of each requested column from entry i, one entry after the
+// other; the columns take their storage once and are not cleared first. Columns
+// of groups not asked for are left untouched, and a value that cannot be read
+// (EConvertError) leaves the caller's record as it was.
 template <class Rows, class Record = TTableRecord<Rows>>
 requires std::same_as<std::ranges::range_value_t<Rows>, TColumn<Record>>
 void ReadColumns(TQuorvelTS3& Client, const std::vector<std::u16string_view>& Entries,
@@ -187,12 +188,8 @@ void ReadColumns(TQuorvelTS3& Client, const std::vector<std::u16string_view>& En
   Record Read;
   for (const TColumn<Record>& Column : Table) {
     if (Column.WantedFor(Groups))
-      std::visit(
-          [&](auto Member) {
-            platform::ReserveLarge(MemberOf(Read, Member), Entries.size(), false);
-            MemberOf(Read, Member).resize(Entries.size());
-          },
-          Column.Member);
+      std::visit([&](auto Member) { platform::ReserveLarge(MemberOf(Read, Member), Entries.size(), false); },
+                 Column.Member);
   }
   // Each entry visits only the columns asked for.
   std::vector<const TColumn<Record>*> Wanted;
@@ -205,10 +202,10 @@ void ReadColumns(TQuorvelTS3& Client, const std::vector<std::u16string_view>& En
           [&](auto Member) {
             auto& Values = MemberOf(Read, Member);
             if constexpr (kIsFlagInText<decltype(Member)>) {
-              Values[I] = Member.FromText(Client.ReadString(Column->Key, Entries[I]));
+              Values.push_back(Member.FromText(Client.ReadString(Column->Key, Entries[I])));
             } else {
               using T = typename std::remove_reference_t<decltype(Values)>::value_type;
-              Values[I] = TValueReader<T>::Read(Client, Column->Key, Entries[I]);
+              Values.push_back(TValueReader<T>::Read(Client, Column->Key, Entries[I]));
             }
           },
           Column->Member);

@@ -13,8 +13,9 @@ TReplyReader::TReplyReader() : TReplyReader([](const std::string& Raw) { return 
 
 TReplyReader::TReplyReader(Decoder Decode) : decode_(std::move(Decode)) {}
 
-void TReplyReader::Feed(std::string_view Bytes) {
-  const std::size_t Needed = bytes_.size() + Bytes.size();
+void TReplyReader::Feed(std::string_view Bytes, std::size_t WithoutLineEnd) {
+  const std::size_t Before = bytes_.size();
+  const std::size_t Needed = Before + Bytes.size();
   if (growthBound_ == 0) {
     platform::ReserveLarge(bytes_, Needed, true);
   } else if (bytes_.capacity() < Needed) {
@@ -25,6 +26,9 @@ void TReplyReader::Feed(std::string_view Bytes) {
     platform::ReserveLarge(bytes_, Needed <= Half ? std::min(Doubled, Half) : std::max(Needed, growthBound_), false);
   }
   bytes_ += Bytes;
+  // Only when every earlier byte has been looked at: a line end at the very
+  // end may still wait for its partner.
+  if (scanned_ == Before) scanned_ += std::min(WithoutLineEnd, Bytes.size());
   Scan();
 }
 

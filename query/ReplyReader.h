@@ -42,8 +42,9 @@ class TReplyReader {
   TReplyReader();
   explicit TReplyReader(Decoder Decode);
 
-  // Appends bytes received from the peer.
-  void Feed(std::string_view Bytes);
+  // Appends bytes received from the peer. The first WithoutLineEnd of them hold
+  // no line end: the caller has looked already, and they are not looked at again.
+  void Feed(std::string_view Bytes, std::size_t WithoutLineEnd = 0);
 
   // The most bytes a reply may take (0: no bound). The storage then grows in
   // steps that end at half of it and at it, so that moving the bytes into

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Export.h"
+
 QUORVEL_NAMES_BEGIN
 
 // ---- Login and server selection ----

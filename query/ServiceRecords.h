@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Export.h"
 #include "query/FixedText.h"
 
 QUORVEL_NAMES_BEGIN

@@ -1,7 +1,8 @@
 // Scans over UTF-16 text and byte text that look at several characters per
 // step: SSE2 where the target has it (every x86-64 target does), a portable
-// eight-byte word otherwise. The codec's hot loops (finding blanks, bars,
-// backslashes and line ends, widening plain bytes) are built on these.
+// eight-byte word otherwise, and the C library's memchr for line ends in bytes.
+// The codec's hot loops (finding blanks, bars, backslashes and line ends,
+// widening plain bytes) are built on these.
 #ifndef QUORVEL_QUERY_TEXTSCAN_H_
 #define QUORVEL_QUERY_TEXTSCAN_H_
 
@@ -86,20 +87,19 @@ inline std::size_t FindEither(const char16_t* Text, std::size_t From, std::size_
   return Size;
 }
 
-// The index of the first byte A or B in Text[From, Size), or Size.
+// The index of the first byte A or B in Text[From, Size), or Size. The C
+// library's memchr is the fastest scan for one byte; each pair of scans looks
+// through a window that doubles, so a find costs about its distance from From
+// however far away the other byte is.
 inline std::size_t FindEither(const char* Text, std::size_t From, std::size_t Size, char A, char B) {
-  std::size_t I = From;
-#ifdef QUORVEL_SSE2
-  const __m128i WantedA = _mm_set1_epi8(A);
-  const __m128i WantedB = _mm_set1_epi8(B);
-  for (; I + 16 <= Size; I += 16) {
-    const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + I));
-    if (int Mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(Chunk, WantedA), _mm_cmpeq_epi8(Chunk, WantedB))))
-      return I + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(Mask)));
-  }
-#endif
-  for (; I < Size; ++I) {
-    if (Text[I] == A || Text[I] == B) return I;
+  for (std::size_t Window = 256; From < Size; From += Window, Window *= 2) {
+    const std::size_t Length = Size - From < Window ? Size - From : Window;
+    const char* Start = Text + From;
+    const void* FoundA = std::memchr(Start, A, Length);
+    const std::size_t Before = FoundA ? static_cast<std::size_t>(static_cast<const char*>(FoundA) - Start) : Length;
+    if (const void* FoundB = std::memchr(Start, B, Before))
+      return From + static_cast<std::size_t>(static_cast<const char*>(FoundB) - Start);
+    if (FoundA) return From + Before;
   }
   return Size;
 }

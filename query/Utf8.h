@@ -15,14 +15,18 @@
 
 namespace quorvel {
 
-// UTF-16 to UTF-8; a lone surrogate keeps its three-byte form, nothing is dropped.
-inline std::string ToUtf8(std::u16string_view Text) { return platform::Utf8FromUtf16(Text); }
+// UTF-16 to valid UTF-8; a lone surrogate (half of a pair, alone) becomes U+FFFD.
+inline std::string ToUtf8(std::u16string_view Text) { return platform::ValidUtf8FromUtf16(Text); }
 
-// A fixed-size text of a record (the country code, say) to UTF-8.
+// A fixed-size text of a record (the country code, say) to UTF-8, the same way.
 template <std::size_t N>
 std::string ToUtf8(const TFixedText<N>& Text) {
-  return platform::Utf8FromUtf16(Text.Text());
+  return platform::ValidUtf8FromUtf16(Text.Text());
 }
+
+// Text from a peer with its control characters replaced by U+FFFD, before it
+// is printed: a nickname cannot steer the terminal.
+using platform::WithoutControls;
 
 // UTF-8 to UTF-16; a byte that is not valid UTF-8 becomes U+FFFD.
 inline std::u16string FromUtf8(std::string_view Bytes) { return platform::Utf16FromUtf8(Bytes); }

@@ -10,7 +10,6 @@
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 #include "platform/TextEncoding.h"
-#include "query/Codec.h"
 #include "remoteapps/Messages.h"
 
 namespace quorvel::remoteapps {
@@ -415,7 +414,7 @@ TMessage ReadMessage(std::string_view Text, Clock::time_point Deadline) {
   Message.statusCode = Code.is_null() ? 0 : Number(Code);
   if (!Message.statusCode) throw ERemoteAppsError(platform::messages::Format(msg::kBadField, {u"status.code"}));
   // The client's text goes into error messages: no control characters.
-  Message.statusMessage = codec::WithoutControls(TextOrEmpty(Member(Status, "message")));
+  Message.statusMessage = platform::WithoutControls(TextOrEmpty(Member(Status, "message")));
   if (Message.type == "auth" && *Message.statusCode == 0) Message.snapshot = ReadSnapshot(Payload);
   return Message;
 }

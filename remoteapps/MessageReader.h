@@ -24,13 +24,13 @@
 
 QUORVEL_NAMES_BEGIN
 
-// A message that is no JSON object of the expected form, or a peer that speaks
-// no Remote Apps WebSocket.
+/// A message that is no JSON object of the expected form, or a peer that speaks
+/// no Remote Apps WebSocket.
 QUORVEL_EXCEPTION_CLASS(ERemoteAppsError, Exception);
-// The client refused the app, or a request of it: it answered with an error
-// status, or closed the connection before answering "auth".
+/// The client refused the app, or a request of it: it answered with an error
+/// status, or closed the connection before answering "auth".
 QUORVEL_EXCEPTION_CLASS(ERemoteAppsRefused, Exception);
-// The client did not answer, or a message could not be read, in time.
+/// The client did not answer, or a message could not be read, in time.
 QUORVEL_EXCEPTION_CLASS(ERemoteAppsTimeout, Exception);
 
 QUORVEL_NAMES_END

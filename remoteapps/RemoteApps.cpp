@@ -14,7 +14,6 @@
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 #include "platform/TextEncoding.h"
-#include "query/Codec.h"
 #include "remoteapps/Messages.h"
 
 namespace quorvel {
@@ -326,7 +325,7 @@ void TRemoteApps::ButtonPress(const std::u16string& Button, bool Pressed) {
     if (*Message->statusCode != 0)
       throw ERemoteAppsRefused(Format(
           msg::kButtonRefused,
-          {codec::WithoutControls(Button), platform::DecimalText(*Message->statusCode), Message->statusMessage}));
+          {platform::WithoutControls(Button), platform::DecimalText(*Message->statusCode), Message->statusMessage}));
     return;
   }
 }

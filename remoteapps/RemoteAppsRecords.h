@@ -20,10 +20,10 @@ namespace quorvel {
 // client's own notes ask for lowercase letters and dots in Identifier; send
 // the same identity every time, or the stored key may be refused.
 struct TRemoteAppsIdentity {
-  std::string Identifier;
-  std::string Version;
-  std::string Name;
-  std::string Description;
+  std::string Identifier{};
+  std::string Version{};
+  std::string Name{};
+  std::string Description{};
 
   friend bool operator==(const TRemoteAppsIdentity&, const TRemoteAppsIdentity&) = default;
 };

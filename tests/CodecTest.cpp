@@ -50,6 +50,10 @@ TEST(DecodeUtf8Test, DecodesEachFormAsTheWireGivesIt) {
            {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
        }) {
     EXPECT_EQ(DecodeUtf8(C.Raw), C.Text) << ::testing::PrintToString(C.Raw);
+    // The same however much plain text comes before it.
+    for (std::size_t Plain = 1018; Plain <= 1026; ++Plain)
+      EXPECT_EQ(DecodeUtf8(std::string(Plain, 'a') + C.Raw), std::u16string(Plain, u'a') + C.Text)
+          << ::testing::PrintToString(C.Raw) << " after " << Plain;
   }
 }
 
@@ -65,6 +69,33 @@ TEST(DecodeUtf8Test, RoundTripsEveryCharacterThatOurEncoderWrites) {
     }
   }
   EXPECT_EQ(DecodeUtf8(platform::Utf8FromUtf16(All)), All);
+}
+
+// ---- Output text (platform/TextEncoding.h, query/Utf8.h) ----
+
+TEST(ToUtf8Test, WritesValidUtf8WithEachLoneSurrogateAsReplacementCharacter) {
+  struct Case {
+    std::u16string Text;
+    std::string Utf8;
+  };
+  for (const Case& C : std::vector<Case>{
+           {u"\U0001F600!", "\xF0\x9F\x98\x80!"},                         // a valid pair: one four-byte form
+           {std::u16string{u'a', 0xD83D}, "a\xEF\xBF\xBD"},               // lone high at the end
+           {std::u16string{0xD83D, u'x'}, "\xEF\xBF\xBDx"},               // lone high before a non-surrogate
+           {std::u16string{u'x', 0xDE00, u'y'}, "x\xEF\xBF\xBDy"},        // lone low
+           {std::u16string{0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a reversed pair: two lone halves
+           {u"\u00E4\u20AC", "\xC3\xA4\xE2\x82\xAC"},
+       }) {
+    EXPECT_EQ(quorvel::ToUtf8(C.Text), C.Utf8) << ::testing::PrintToString(C.Utf8);
+  }
+  // The wire's encoder keeps a lone surrogate's own form: what came in goes back.
+  EXPECT_EQ(platform::Utf8FromUtf16(std::u16string{0xD83D}), "\xED\xA0\xBD");
+}
+
+TEST(WithoutControlsTest, ReplacesEachControlCharacterAndNothingElse) {
+  EXPECT_EQ(quorvel::WithoutControls(std::u16string(u"a\0\x1B[2J\r\n\t\x7F\x80\x9F b\xA0\u00E4", 16)),
+            u"a\uFFFD\uFFFD[2J\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD b\u00A0\u00E4");
+  EXPECT_EQ(codec::WithoutControls(u"x\n"), u"x\uFFFD");  // where code written for 1.0 calls it
 }
 
 // ---- Escape and Unescape ----

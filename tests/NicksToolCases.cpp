@@ -238,6 +238,19 @@ std::vector<ToolCase> NicksToolCases(const ToolPlatform& P) {
        .Status = 1,
        .Output = "ERemoteAppsTimeout: Der TeamSpeak Client hat die Anmeldung nicht innerhalb von 2 Sekunden "
                  "beantwortet: die Freigabe wurde nicht erteilt.\n"},
+      // The wait is read by the one checked number parser: seconds that wrap
+      // round when counted in milliseconds (to 0.384 s here) are refused, as
+      // is a decimal comma; nothing is connected to.
+      {.Name = "RemoteAppsWaitTooLarge",
+       .RemoteAppsWait = "18446744073709552",
+       .Status = 1,
+       .Output = "EConvertError: QUORVEL_REMOTE_APPS_WAIT ist keine gültige Anzahl Sekunden (bis 86400, etwa 60 oder "
+                 "2.5): „18446744073709552“\n"},
+      {.Name = "RemoteAppsWaitWithComma",
+       .RemoteAppsWait = "2,5",
+       .Status = 1,
+       .Output = "EConvertError: QUORVEL_REMOTE_APPS_WAIT ist keine gültige Anzahl Sekunden (bis 86400, etwa 60 oder "
+                 "2.5): „2,5“\n"},
       // Fields the tool does not need, of unexpected kinds, do not stop it.
       {.Name = "RemoteAppsUnneededFieldsOfOtherKinds",
        .RemoteApps = {ReadMessage(),

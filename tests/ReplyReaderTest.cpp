@@ -2,6 +2,7 @@
 // are cut into feeds, the same replies come out with the same lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,14 @@ struct TakenReply {
 };
 
 // Feeds Stream cut at each of Cuts (ascending) and takes every reply as soon as
-// it is complete; at the end the peer is silent (Settle).
+// it is complete; at the end the peer is silent (Settle). Each piece comes with
+// the length of its first line, as the client tells it.
 std::vector<TakenReply> FeedCut(TReplyReader& Reader, std::string_view Stream, const std::vector<std::size_t>& Cuts) {
   std::vector<TakenReply> Taken;
   std::size_t From = 0;
   auto FeedUpTo = [&](std::size_t To) {
-    Reader.Feed(Stream.substr(From, To - From));
+    const std::string_view Piece = Stream.substr(From, To - From);
+    Reader.Feed(Piece, std::min(Piece.find_first_of("\r\n"), Piece.size()));
     From = To;
     for (TakenReply R; Reader.Next(R.Raw, R.Lines);) Taken.push_back(R);
   };
@@ -120,6 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"EmptyPiecesBetweenReplies",
                     kOk + "\n\r\r\n\n" + kOk,
                     {{kOk, {u"error id=0 msg=ok"}}, {kOk, {u"error id=0 msg=ok"}}}},
+        // Lines far longer than the first look for a line end.
+        FramingCase{"LongLines",
+                    "k=" + std::string(3000, 'v') + "\rk=" + std::string(700, 'w') + "\nerror id=0 msg=ok\n\r",
+                    {{"k=" + std::string(3000, 'v') + "\rk=" + std::string(700, 'w') + "\nerror id=0 msg=ok\n\r",
+                      {u"k=" + std::u16string(3000, u'v'), u"k=" + std::u16string(700, u'w'), u"error id=0 msg=ok"}}}},
         FramingCase{"Utf8",
                     Reply({"client_nickname=M\xC3\xBCller\\s\xF0\x9F\x98\x80", "error id=0 msg=ok"}),
                     {{Reply({"client_nickname=M\xC3\xBCller\\s\xF0\x9F\x98\x80", "error id=0 msg=ok"}),

@@ -23,7 +23,32 @@
 #include "platform/PlatformError.h"
 #include "query/QuorvelTS3A.h"
 
+QUORVEL_NAMES_BEGIN
+
+/// A transfer that failed on its data connection.
+QUORVEL_EXCEPTION_CLASS(ETransferError, Exception);
+/// The server closed the data connection before all bytes arrived.
+QUORVEL_EXCEPTION_CLASS(ETransferIncomplete, ETransferError);
+/// The server sent more bytes than it announced, or any byte after the last of
+/// an upload.
+QUORVEL_EXCEPTION_CLASS(ETransferOverrun, ETransferError);
+/// The progress callback returned false.
+QUORVEL_EXCEPTION_CLASS(ETransferCancelled, ETransferError);
+/// A read or write waited longer than the idle timeout.
+QUORVEL_EXCEPTION_CLASS(ETransferTimeout, ETransferError);
+/// The data connection could not be made, or it broke.
+QUORVEL_EXCEPTION_CLASS(ETransferConnectionError, ETransferError);
+
+QUORVEL_NAMES_END
+
 namespace quorvel {
+
+using quorvel_api::ETransferCancelled;
+using quorvel_api::ETransferConnectionError;
+using quorvel_api::ETransferError;
+using quorvel_api::ETransferIncomplete;
+using quorvel_api::ETransferOverrun;
+using quorvel_api::ETransferTimeout;
 
 // Called after each piece with the bytes of the file the receiving side holds
 // (a resumed transfer starts at what it held before) and the file's whole size,
@@ -41,7 +66,7 @@ struct TUploadOptions {
   // and only the rest is sent. Not together with Overwrite.
   bool Resume = false;
   // Called as the connection takes the bytes.
-  TTransferProgress Progress;
+  TTransferProgress Progress{};
   // How long the connection may take no byte. After the last byte the server
   // has at most this long, and 2 s, to close the connection.
   std::chrono::milliseconds IdleTimeout = kTransferIdleTimeout;
@@ -57,24 +82,10 @@ struct TDownloadOptions {
   // account with no other link (a link is not followed); it is narrowed to
   // owner-only and locked while the download runs.
   bool Resume = false;
-  TTransferProgress Progress;
+  TTransferProgress Progress{};
   // How long a read may wait for the next bytes.
   std::chrono::milliseconds IdleTimeout = kTransferIdleTimeout;
 };
-
-// A transfer that failed on its data connection.
-QUORVEL_EXCEPTION_CLASS(ETransferError, Exception);
-// The server closed the data connection before all bytes arrived.
-QUORVEL_EXCEPTION_CLASS(ETransferIncomplete, ETransferError);
-// The server sent more bytes than it announced, or any byte after the last of
-// an upload.
-QUORVEL_EXCEPTION_CLASS(ETransferOverrun, ETransferError);
-// The progress callback returned false.
-QUORVEL_EXCEPTION_CLASS(ETransferCancelled, ETransferError);
-// A read or write waited longer than the idle timeout.
-QUORVEL_EXCEPTION_CLASS(ETransferTimeout, ETransferError);
-// The data connection could not be made, or it broke.
-QUORVEL_EXCEPTION_CLASS(ETransferConnectionError, ETransferError);
 
 class QUORVEL_API TFileTransfer {
  public:
