@@ -18,14 +18,20 @@ namespace quorvel::platform {
 // where the system has no such hint.
 void PreferLargePages(const void* Data, std::size_t Bytes);
 
+// How much a buffer that grows piece by piece grows at once. Storage not yet
+// written takes no memory, but each move into larger storage writes again all
+// that was written: growing fourfold writes a third of the final size in moves,
+// doubling all of it.
+constexpr std::size_t kGrowthFactor = 4;
+
 // Makes room for at least Size elements in Text (a string or a vector), keeping
 // its contents. New storage gets the large page hint before the contents are
-// copied into it; Geometric growth (for a buffer that grows piece by piece) at
-// least doubles it.
+// copied into it; Geometric growth (for a buffer that grows piece by piece)
+// grows it by kGrowthFactor at least.
 template <class Buffer>
 void ReserveLarge(Buffer& Text, std::size_t Size, bool Geometric) {
   if (Text.capacity() >= Size) return;
-  const std::size_t Capacity = Geometric ? std::max(Size, 2 * Text.capacity()) : Size;
+  const std::size_t Capacity = Geometric ? std::max(Size, kGrowthFactor * Text.capacity()) : Size;
   if constexpr (requires { Text.data(); }) {
     Buffer Grown;
     Grown.reserve(Capacity);

@@ -1,5 +1,7 @@
 #include "platform/TextEncoding.h"
 
+#include <algorithm>
+
 #include "platform/LargeBuffers.h"
 
 namespace quorvel::platform {
@@ -44,7 +46,14 @@ std::string Utf8FromUtf16(std::u16string_view Text, bool ReplaceLoneSurrogates) 
   for (std::size_t I = 0; I < Text.size(); ++I) {
     char16_t C = Text[I];
     if (C < 0x80) {
-      Out += static_cast<char>(C);
+      // A run of plain characters goes over at once, not a character at a time.
+      std::size_t End = I + 1;
+      while (End < Text.size() && Text[End] < 0x80) ++End;
+      const std::size_t At = Out.size();
+      Out.resize(At + (End - I));
+      std::transform(Text.begin() + static_cast<std::ptrdiff_t>(I), Text.begin() + static_cast<std::ptrdiff_t>(End),
+                     Out.begin() + static_cast<std::ptrdiff_t>(At), [](char16_t Plain) { return static_cast<char>(Plain); });
+      I = End - 1;
     } else if (IsHighSurrogate(C) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1])) {
       AppendUtf8(Out, 0x10000 + ((char32_t(C) - 0xD800) << 10) + (Text[I + 1] - 0xDC00));
       ++I;

@@ -19,11 +19,11 @@ void TReplyReader::Feed(std::string_view Bytes, std::size_t WithoutLineEnd) {
   if (growthBound_ == 0) {
     platform::ReserveLarge(bytes_, Needed, true);
   } else if (bytes_.capacity() < Needed) {
-    // Doubling up to half the bound, then the bound: a copy into larger
+    // Growing up to half the bound, then to the bound: a copy into larger
     // storage holds at most about the bound at once.
     const std::size_t Half = growthBound_ / 2;
-    const std::size_t Doubled = std::max(Needed, 2 * bytes_.capacity());
-    platform::ReserveLarge(bytes_, Needed <= Half ? std::min(Doubled, Half) : std::max(Needed, growthBound_), false);
+    const std::size_t Grown = std::max(Needed, platform::kGrowthFactor * bytes_.capacity());
+    platform::ReserveLarge(bytes_, Needed <= Half ? std::min(Grown, Half) : std::max(Needed, growthBound_), false);
   }
   bytes_ += Bytes;
   // Only when every earlier byte has been looked at: a line end at the very
