@@ -52,7 +52,8 @@ std::string Utf8FromUtf16(std::u16string_view Text, bool ReplaceLoneSurrogates) 
       const std::size_t At = Out.size();
       Out.resize(At + (End - I));
       std::transform(Text.begin() + static_cast<std::ptrdiff_t>(I), Text.begin() + static_cast<std::ptrdiff_t>(End),
-                     Out.begin() + static_cast<std::ptrdiff_t>(At), [](char16_t Plain) { return static_cast<char>(Plain); });
+                     Out.begin() + static_cast<std::ptrdiff_t>(At),
+                     [](char16_t Plain) { return static_cast<char>(Plain); });
       I = End - 1;
     } else if (IsHighSurrogate(C) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1])) {
       AppendUtf8(Out, 0x10000 + ((char32_t(C) - 0xD800) << 10) + (Text[I + 1] - 0xDC00));
