@@ -194,7 +194,7 @@ struct TRemoteApps::TImpl {
       const std::optional<std::string> Type = remoteapps::MessageType(*Kept);
       // One whose type cannot be read is read in full, for the error that says why.
       if (!Type || *Type == Only) break;
-      Record("skipped", *Type, Kept->size());
+      Record("received", *Type, Kept->size());
       Kept.reset();
     }
     try {
