@@ -7,6 +7,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/none.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <sstream>
@@ -36,9 +37,6 @@ namespace http = boost::beast::http;
 using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using ErrorCode = boost::system::error_code;
-
-constexpr auto kConnectTime = std::chrono::seconds(10);
-constexpr std::size_t kLongestHeader = 64 * 1024;
 
 std::u16string Detail(const ErrorCode& Error) { return Utf16FromUtf8(Error.message()); }
 
@@ -212,11 +210,11 @@ std::unique_ptr<THttpClient> THttpClient::Open(const THttpEndpoint& Endpoint) {
   if (Endpoint.Https)
     throw EConnectError(messages::Format(messages::kHttpsNotBuilt, {Endpoint.Host, Client->impl_->PortText}));
 #endif
-  Client->Connect();
+  Client->Connect(Clock::time_point::max());
   return Client;
 }
 
-void THttpClient::Connect() {
+void THttpClient::Connect(Clock::time_point Until) {
   TImpl& I = *impl_;
   I.Drop();
   I.Used = false;
@@ -268,15 +266,20 @@ void THttpClient::Connect() {
 #else
   I.Plain.emplace(I.Io);
 #endif
-  const auto ConnectEnd = Clock::now() + kConnectTime;
+  // The request under way may leave less time than the connect timeout.
+  const int ConnectMs = I.Endpoint.ConnectTimeoutMs;
+  const Clock::time_point ConnectEnd = std::min(
+      Until, ConnectMs > 0 ? Clock::now() + std::chrono::milliseconds(ConnectMs) : Clock::time_point::max());
+  const std::u16string Allowed = DecimalText(static_cast<std::uint64_t>(
+      std::max<std::int64_t>(std::chrono::ceil<std::chrono::milliseconds>(ConnectEnd - Clock::now()).count(), 0)));
+  const auto TimedOut = [&] { return messages::Format(messages::kConnectTimeoutAfter, {Allowed}); };
   Error = I.Run(
       [&](auto Done) {
         asio::async_connect(I.Socket(), Found, [Done](const ErrorCode& E, const tcp::endpoint&) { Done(E); });
       },
       ConnectEnd);
   if (Error) {
-    const std::u16string Reason = Error == asio::error::timed_out ? std::u16string(messages::kConnectTimeout)
-                                                                  : Detail(Error);
+    const std::u16string Reason = Error == asio::error::timed_out ? TimedOut() : Detail(Error);
     I.Drop();
     throw EConnectError(messages::Format(messages::kConnectFailed, {Host, I.PortText, Reason}));
   }
@@ -293,7 +296,8 @@ void THttpClient::Connect() {
   }
   if (Error) {
     I.Drop();
-    throw EConnectError(messages::Format(messages::kTlsFailed, {Host, I.PortText, Detail(Error)}));
+    throw EConnectError(messages::Format(
+        messages::kTlsFailed, {Host, I.PortText, Error == asio::error::timed_out ? TimedOut() : Detail(Error)}));
   }
   if (!I.Pin.empty()) {
     X509* Certificate = SSL_get1_peer_certificate(I.Secure->native_handle());
@@ -325,7 +329,7 @@ void THttpClient::EnsureFresh() {
     I.Socket().non_blocking(false, Ignored);
     if (Error == asio::error::would_block) return;
   }
-  Connect();
+  Connect(I.Until);
 }
 
 THttpReply THttpClient::Post(std::string_view Path, std::string_view Body, std::string_view ApiKey, std::size_t MaxBody,
@@ -362,9 +366,12 @@ THttpReply THttpClient::Post(std::string_view Path, std::string_view Body, std::
   Wipe(Wire);
 
   http::response_parser<http::string_body> Parser;
-  Parser.header_limit(kLongestHeader);
+  Parser.header_limit(kLongestHttpLine);
   Parser.body_limit(boost::none);
   Parser.eager(true);
+  // What the parser has not taken yet: the head, a chunk header or the trailer
+  // under way. Beast bounds the head itself but waits for the end of a chunk
+  // header or a trailer however long it gets, so these bytes are bounded here.
   std::string Pending;
   THttpReply Reply;
   ErrorCode Error;
@@ -386,16 +393,22 @@ THttpReply THttpClient::Post(std::string_view Path, std::string_view Body, std::
       if (Error || Parser.is_done() || Used == 0 || Pending.empty()) break;
     }
     if (Error) break;
-    // The bound is checked here too: the parser does not hold every response to it.
-    if (MaxBody > 0 && Parser.is_header_done() &&
-        (Parser.content_length().value_or(0) > MaxBody || Parser.get().body().size() > MaxBody)) {
+    if (Pending.size() > kLongestHttpLine) {
+      Error = http::error::header_limit;
+      break;
+    }
+    // The parser holds no response to the bound: everything buffered counts.
+    const std::size_t Buffered = Parser.get().body().size() + Pending.size();
+    if (MaxBody > 0 &&
+        (Buffered > MaxBody || (Parser.is_header_done() && Parser.content_length().value_or(0) > MaxBody))) {
       Error = http::error::body_limit;
       break;
     }
   }
-  if (Error == http::error::body_limit) {
+  if (Error == http::error::body_limit || Error == http::error::header_limit) {
     I.Drop();
-    Reply.TooLarge = true;
+    Reply.TooLarge = Error == http::error::body_limit;
+    Reply.LineTooLong = !Reply.TooLarge;
     return Reply;
   }
   if (Error) {

@@ -5,6 +5,7 @@
 #ifndef QUORVEL_PLATFORM_HTTPCLIENT_H_
 #define QUORVEL_PLATFORM_HTTPCLIENT_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,18 +17,27 @@
 
 namespace quorvel::platform {
 
+// The longest status line, header block, chunk header or trailer a reply may
+// have: past it the reply is refused as too large.
+inline constexpr std::size_t kLongestHttpLine = 64 * 1024;
+
 struct THttpEndpoint {
   std::u16string Host;  // a name, an IPv4 literal or "[...]" for IPv6
   std::uint16_t Port = 0;
   bool Https = false;
   std::filesystem::path CaFile;  // empty: the system's trust store
   std::string Fingerprint;       // SHA-256 of the certificate; when set it alone decides
+  int ConnectTimeoutMs = 10000;  // TCP and TLS handshake; 0 or less: only a request's own bound
 };
 
 struct THttpReply {
   unsigned Status = 0;
   std::string Body;
-  bool TooLarge = false;  // the body went past the bound: Body is incomplete, the connection closed
+  // Past a bound Body is incomplete and the connection closed: TooLarge when
+  // what was buffered for the reply went past the bound, LineTooLong when its
+  // head, a chunk header or the trailer went past kLongestHttpLine.
+  bool TooLarge = false;
+  bool LineTooLong = false;
 };
 
 // A byte stream to an HTTP server (Write and the reads carry the raw bytes of
@@ -44,10 +54,11 @@ class THttpClient : public BufferedStream {
   THttpClient& operator=(const THttpClient&) = delete;
 
   // POST Path with Body (JSON) and the header x-api-key when ApiKey is not
-  // empty. The whole exchange takes at most TimeMs (0 or less: no bound) and
-  // the body at most MaxBody bytes (0: no bound). Throws EConnectError when a
-  // new connection cannot be made, EWriteError, EReadTimeout when the time runs
-  // out, EConnectionClosed when the connection fails or the reply is not HTTP.
+  // empty. The whole exchange, a new connection included, takes at most TimeMs
+  // (0 or less: no bound) and buffers at most MaxBody bytes of the reply (0: no
+  // bound). Throws EConnectError when a new connection cannot be made,
+  // EWriteError, EReadTimeout when the time runs out, EConnectionClosed when
+  // the connection fails or the reply is not HTTP.
   THttpReply Post(std::string_view Path, std::string_view Body, std::string_view ApiKey, std::size_t MaxBody,
                   int TimeMs);
 
@@ -63,7 +74,7 @@ class THttpClient : public BufferedStream {
   explicit THttpClient(const THttpEndpoint& Endpoint);
   // Opens the connection anew when there is none or the server closed it while idle.
   void EnsureFresh();
-  void Connect();
+  void Connect(std::chrono::steady_clock::time_point Until);
 
   struct TImpl;
   std::unique_ptr<TImpl> impl_;

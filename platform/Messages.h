@@ -13,6 +13,8 @@ namespace quorvel::platform::messages {
 inline constexpr std::u16string_view kConnectFailed = u"Die Verbindung zu %s:%s konnte nicht hergestellt werden: %s";
 inline constexpr std::u16string_view kHostNotFound = u"Der Rechnername %s konnte nicht aufgelöst werden: %s";
 inline constexpr std::u16string_view kConnectTimeout = u"Zeitüberschreitung beim Verbindungsaufbau";
+// %s: the milliseconds the connection had.
+inline constexpr std::u16string_view kConnectTimeoutAfter = u"Zeitüberschreitung beim Verbindungsaufbau nach %s ms";
 inline constexpr std::u16string_view kWriteFailed = u"Die Daten konnten nicht gesendet werden: %s";
 inline constexpr std::u16string_view kWriteTimeout =
     u"Zeitüberschreitung beim Senden: die Gegenseite nimmt keine Daten mehr an.";

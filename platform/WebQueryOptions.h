@@ -15,7 +15,8 @@ struct TWebQueryOptions {
   std::uint16_t Port = 10080;
   bool Https = false;
   // The key made with "apikeyadd", sent as the header x-api-key; empty: none
-  // (a server that allows guests serves a few commands without one).
+  // (a server that allows guests serves a few commands without one). A key
+  // with a control character is refused before anything is sent.
   std::u16string ApiKey{};
   // PEM file of the certificates to trust; empty: the system's trust store.
   // The certificate must also name Host.
@@ -23,6 +24,10 @@ struct TWebQueryOptions {
   // The server certificate's SHA-256 fingerprint, as hex (colons and case
   // ignored) or "SHA256:" and base64. When set, it alone decides.
   std::string Fingerprint{};
+  // ms a new connection (TCP and the TLS handshake) may take. A connection
+  // opened for a request takes no longer than the request's own bound (the
+  // read timeout or FReplyDeadline) allows. 0 or less: only that bound.
+  std::int32_t ConnectTimeout = 10000;
 };
 
 }  // namespace quorvel

@@ -51,6 +51,17 @@ inline constexpr std::u16string_view kReplyTooLarge =
 inline constexpr std::u16string_view kReplyTooSlow =
     u"Die Antwort auf „%s“ war nicht innerhalb der Frist von %s ms (FReplyDeadline) vollständig. "
     u"Die Verbindung wurde getrennt.";
+// A command after the connection was lost or closed; %s is the command word.
+inline constexpr std::u16string_view kConnectionGone =
+    u"„%s“ wurde nicht gesendet: die Verbindung ist bereits getrennt. Reconnect baut sie neu auf.";
+// Replaying the session on a new connection, with the step's command word.
+inline constexpr std::u16string_view kReplayClosed =
+    u"Der Server hat die neue Verbindung getrennt, während die Sitzung wiederhergestellt wurde "
+    u"(bei „%s“, nach %s ms).";
+// %s: the command word, the read timeout in ms.
+inline constexpr std::u16string_view kReplayTimeout =
+    u"Beim Wiederherstellen der Sitzung kam die Antwort auf „%s“ nicht innerhalb von %s ms (Zeitlimit, "
+    u"SetTimeout). Die Verbindung wurde getrennt.";
 // An error line without a readable id; the %s after the command word is the line.
 inline constexpr std::u16string_view kUnreadableErrorLine =
     u"Die Fehlerzeile der Antwort auf „%s“ konnte nicht gelesen werden: %s";

@@ -23,6 +23,7 @@
 #include "query/Messages.h"
 #include "query/TextScan.h"
 #include "query/TrafficLog.h"
+#include "webquery/Messages.h"
 #include "webquery/Translate.h"
 
 using quorvel::platform::ByteStream;
@@ -43,6 +44,29 @@ struct TKeptSshOptions {
   TKeptSshOptions& operator=(const TKeptSshOptions&) = delete;
 };
 
+// The endpoint of a WebQuery client; a key that would break the header block is
+// refused before any connection is made.
+quorvel::platform::THttpEndpoint WebEndpoint(const quorvel::TWebQueryOptions& Options) {
+  if (!quorvel::webquery::UsableApiKey(Options.ApiKey))
+    throw EInvalidCommand(std::u16string(quorvel::webquery::messages::kBadApiKey));
+  return {Options.Host, Options.Port, Options.Https, Options.CaFile, Options.Fingerprint, Options.ConnectTimeout};
+}
+
+// Inside a catch block while the session is replayed, the replay being the
+// library's own: the failure says what happened at which step, and when.
+TTimeoutError LostInReplay(const std::u16string& Command, int ReadTimeout, Clock::time_point Sent) {
+  try {
+    throw;
+  } catch (const EReadTimeout&) {
+    return TTimeoutError(
+        msg::Format(quorvel::messages::kReplayTimeout, {Command, quorvel::codec::Decimal(std::int64_t{ReadTimeout})}));
+  } catch (...) {
+    const auto Since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Sent);
+    return TTimeoutError(
+        msg::Format(quorvel::messages::kReplayClosed, {Command, quorvel::codec::Decimal(std::int64_t{Since.count()})}));
+  }
+}
+
 }  // namespace
 
 TQuorvelTS3::TQuorvelTS3(const std::u16string& Host, std::uint16_t Port, bool UseLog)
@@ -59,8 +83,7 @@ TQuorvelTS3::TQuorvelTS3(const quorvel::TSshOptions& Options, bool UseLog)
 
 TQuorvelTS3::TQuorvelTS3(const quorvel::TWebQueryOptions& Options, bool UseLog)
     : TQuorvelTS3(
-          [Endpoint = quorvel::platform::THttpEndpoint{Options.Host, Options.Port, Options.Https, Options.CaFile,
-                                                       Options.Fingerprint}]() -> std::unique_ptr<ByteStream> {
+          [Endpoint = WebEndpoint(Options)]() -> std::unique_ptr<ByteStream> {
             return quorvel::platform::THttpClient::Open(Endpoint);
           },
           UseLog) {
@@ -110,7 +133,8 @@ void TQuorvelTS3::SendCommand(const std::u16string& Command, bool WaitForReply, 
   if (!FClient->Connected()) {
     // Waiting would only find the previous reply; a command that sends no reply
     // has nothing to report.
-    if (WaitForReply) throw TTimeoutError();
+    if (WaitForReply)
+      throw TTimeoutError(msg::Format(quorvel::messages::kConnectionGone, {Command.substr(0, Command.find(u' '))}));
     return;
   }
   while (FBusy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -278,6 +302,7 @@ void TQuorvelTS3::ReadResponse() {
     // The rest of that reply may still be on its way and would be read as the
     // next one: the connection's state is unknown, so it is closed.
     CloseConnection();
+    if (FMachinery->Replaying) throw LostInReplay(FLastCommand, ReadTimeout, FMachinery->LastSent);
     throw TTimeoutError();
   }
 }

@@ -378,7 +378,59 @@ TRemoteAppsEvent ReadEvent(const std::string& Type, const Json& Payload) {
   return TRemoteAppsUnknownEvent{Type, Payload.dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
+// Finds the top level's "type" and keeps nothing else of the message.
+class TTypeFinder : public Json::json_sax_t {
+ public:
+  std::optional<std::string> Type;
+
+  bool null() override { return Scalar(); }
+  bool boolean(bool) override { return Scalar(); }
+  bool number_integer(number_integer_t) override { return Scalar(); }
+  bool number_unsigned(number_unsigned_t) override { return Scalar(); }
+  bool number_float(number_float_t, const string_t&) override { return Scalar(); }
+  bool string(string_t& Text) override {
+    if (depth_ == 1 && typeNext_) Type = Text;
+    return Scalar();
+  }
+  bool binary(binary_t&) override { return Scalar(); }
+  bool start_object(std::size_t) override { return Open(true); }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(false); }
+  bool end_array() override { return Close(); }
+  bool key(string_t& Key) override {
+    typeNext_ = depth_ == 1 && Key == "type";
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  static constexpr int kDeepest = 64;
+
+  bool Scalar() {
+    typeNext_ = false;
+    return depth_ > 0;
+  }
+  bool Open(bool Object) {
+    typeNext_ = false;
+    if (depth_ == 0 && !Object) return false;
+    return ++depth_ <= kDeepest;
+  }
+  bool Close() {
+    --depth_;
+    return true;
+  }
+
+  int depth_ = 0;
+  bool typeNext_ = false;
+};
+
 }  // namespace
+
+std::optional<std::string> MessageType(std::string_view Text) {
+  TTypeFinder Finder;
+  if (!Json::sax_parse(Text.begin(), Text.end(), &Finder)) return std::nullopt;
+  return std::move(Finder.Type);
+}
 
 std::string AuthMessage(const TRemoteAppsIdentity& Identity, std::u16string_view ApiKey) {
   Json Message = {{"type", "auth"},

@@ -54,6 +54,11 @@ QUORVEL_API std::string AuthMessage(const TRemoteAppsIdentity& Identity, std::u1
 // The "buttonPress" message: Pressed true is the press, false the release.
 QUORVEL_API std::string ButtonPressMessage(std::u16string_view Button, bool Pressed);
 
+// The text "type" at the top level of a message, read without building the
+// message (in time linear in its size, in memory bounded by its nesting); none
+// when Text is no JSON object with such a type within 64 levels.
+QUORVEL_API std::optional<std::string> MessageType(std::string_view Text);
+
 // Reads one received message. Throws ERemoteAppsError when it is no JSON
 // object with a text "type", nests deeper than 64 levels, or carries a status
 // whose code is no number; ERemoteAppsTimeout when Deadline passes while it is

@@ -181,12 +181,21 @@ struct TRemoteApps::TImpl {
   }
 
   // The next message read into records, logged by type and size; none when
-  // Deadline came first. A message whose parse the deadline cut short is kept
+  // Deadline came first. With Only, a message of another type is skipped
+  // without being built. A message whose parse the deadline cut short is kept
   // and read again at the next call. Throws TPeerClosed as Receive.
-  std::optional<remoteapps::TMessage> Next(Clock::time_point Deadline) {
-    if (!Kept) {
-      Kept = Receive(Deadline);
-      if (!Kept) return std::nullopt;
+  std::optional<remoteapps::TMessage> Next(Clock::time_point Deadline, std::string_view Only = {}) {
+    for (;;) {
+      if (!Kept) {
+        Kept = Receive(Deadline);
+        if (!Kept) return std::nullopt;
+      }
+      if (Only.empty()) break;
+      const std::optional<std::string> Type = remoteapps::MessageType(*Kept);
+      // One whose type cannot be read is read in full, for the error that says why.
+      if (!Type || *Type == Only) break;
+      Record("received", *Type, Kept->size());
+      Kept.reset();
     }
     try {
       remoteapps::TMessage Message = remoteapps::ReadMessage(*Kept, Deadline);
@@ -275,7 +284,7 @@ TRemoteAppsSnapshot TRemoteApps::Authenticate(const std::u16string& ApiKey, std:
     const Clock::time_point Until = Told ? Deadline : std::min(Deadline, Start + PendingAfter);
     std::optional<remoteapps::TMessage> Message;
     try {
-      Message = impl_->Next(Until);
+      Message = impl_->Next(Until, "auth");
     } catch (const TPeerClosed&) {
       throw ERemoteAppsRefused(std::u16string(msg::kClosedBeforeReply));
     }

@@ -11,6 +11,8 @@ using Clock = std::chrono::steady_clock;
 
 // Without a time limit, each wait for an event is this long.
 constexpr std::chrono::milliseconds kLongWait = std::chrono::hours(1);
+// A connection that has lived this long has survived: the back-off starts over.
+constexpr auto kSurvival = std::chrono::seconds(30);
 
 }  // namespace
 
@@ -30,6 +32,7 @@ void TRemoteAppsDispatcher::SetReconnect(std::chrono::milliseconds FirstDelay, s
   firstDelay_ = FirstDelay;
   longestDelay_ = std::max(FirstDelay, LongestDelay);
   approvalWait_ = ApprovalWait;
+  delay_ = FirstDelay;
 }
 
 void TRemoteAppsDispatcher::Run(std::chrono::milliseconds Timeout) {
@@ -57,14 +60,14 @@ void TRemoteAppsDispatcher::Run(std::chrono::milliseconds Timeout) {
 
 // Tries until a connection is authenticated (true) or Deadline comes (false).
 bool TRemoteAppsDispatcher::Reconnect(Clock::time_point Deadline) {
-  std::chrono::milliseconds Delay = firstDelay_;
+  if (Clock::now() - connected_ >= kSurvival) delay_ = firstDelay_;
   for (;;) {
-    if (Clock::now() + Delay >= Deadline) {
+    if (Clock::now() + delay_ >= Deadline) {
       std::this_thread::sleep_until(Deadline);
       return false;
     }
-    std::this_thread::sleep_for(Delay);
-    Delay = std::min(Delay * 2, longestDelay_);
+    std::this_thread::sleep_for(delay_);
+    delay_ = std::min(delay_ * 2, longestDelay_);
     TRemoteAppsSnapshot Snapshot;
     try {
       Snapshot = connection_.Reconnect(approvalWait_);
@@ -73,6 +76,7 @@ bool TRemoteAppsDispatcher::Reconnect(Clock::time_point Deadline) {
     } catch (const ERemoteAppsError&) {
       continue;  // a listener that is not yet ready, or a connection broken again
     }
+    connected_ = Clock::now();
     view_ = TRemoteAppsView(Snapshot);
     if (reconnected_) reconnected_(Snapshot);
     return true;

@@ -45,7 +45,9 @@ class QUORVEL_API TRemoteAppsDispatcher {
   /// keep (TeamSpeak 5 handed out a new one after each restart).
   void OnReconnected(std::function<void(const TRemoteAppsSnapshot&)> Callback);
   /// How reconnects are paced: the first try after FirstDelay, each further
-  /// one after twice the delay before, at most LongestDelay; the new "auth"
+  /// one after twice the delay before, at most LongestDelay, also across
+  /// connections that end within 30 s (a client that takes the key and
+  /// closes at once is not tried ever faster); the new "auth"
   /// waits at most ApprovalWait (the client may ask its user again). Defaults:
   /// 0.5 s, 30 s, 60 s.
   void SetReconnect(std::chrono::milliseconds FirstDelay, std::chrono::milliseconds LongestDelay,
@@ -85,6 +87,10 @@ class QUORVEL_API TRemoteAppsDispatcher {
   std::chrono::milliseconds firstDelay_ = std::chrono::milliseconds(500);
   std::chrono::milliseconds longestDelay_ = std::chrono::seconds(30);
   std::chrono::milliseconds approvalWait_ = std::chrono::seconds(60);
+  // The delay before the next try: it grows from try to try, and starts over
+  // only when the connection before had lived a while.
+  std::chrono::milliseconds delay_ = std::chrono::milliseconds(500);
+  std::chrono::steady_clock::time_point connected_ = std::chrono::steady_clock::now();
   bool stopped_ = false;
 };
 

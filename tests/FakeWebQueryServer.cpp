@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
@@ -35,6 +36,8 @@ struct FakeWebQueryServer::TConnection : std::enable_shared_from_this<TConnectio
   beast::flat_buffer Buffer;
   http::request<http::string_body> Request;
   http::response<http::string_body> Response;
+  std::string Raw;
+  std::string Repeat;
 
   template <class Use>
   void WithStream(Use Do) {
@@ -94,6 +97,11 @@ std::vector<TWebRequest> FakeWebQueryServer::Requests() const {
   return requests_;
 }
 
+void FakeWebQueryServer::StallNewConnections() {
+  std::lock_guard Lock(mutex_);
+  stall_ = true;
+}
+
 int FakeWebQueryServer::Connections() const {
   std::lock_guard Lock(mutex_);
   return connections_;
@@ -115,6 +123,11 @@ void FakeWebQueryServer::Accept() {
     {
       std::lock_guard Lock(mutex_);
       Connection->Number = ++connections_;
+      if (stall_) {
+        Connection->Plain.emplace(std::move(Socket));
+        held_.push_back(Connection);
+        return Accept();
+      }
     }
 #if QUORVEL_HTTPS
     if (tls_) {
@@ -143,6 +156,16 @@ void FakeWebQueryServer::Serve(std::shared_ptr<TConnection> Connection) {
                                     Key == R.end() ? "(none)" : std::string(Key->value()),
                                     std::string(R[http::field::content_type]), R.body(), Connection->Number});
           if (Answer.How == TWebFault::NoAnswer) return held_.push_back(Connection);
+          if (Answer.How == TWebFault::Raw) {
+            Connection->Raw = std::move(Answer.Raw);
+            Connection->Repeat = std::move(Answer.Repeat);
+            return Connection->WithStream([&](auto& Out) {
+              asio::async_write(Out, asio::buffer(Connection->Raw),
+                                [this, Connection](const ErrorCode& Failed, std::size_t) {
+                                  if (!Failed && !Connection->Repeat.empty()) SendAgain(Connection);
+                                });
+            });
+          }
           auto& Response = Connection->Response;
           Response = {static_cast<http::status>(Answer.Status), 11};
           Response.set(http::field::content_type, Answer.ContentType);
@@ -158,6 +181,14 @@ void FakeWebQueryServer::Serve(std::shared_ptr<TConnection> Connection) {
             });
           });
         });
+  });
+}
+
+void FakeWebQueryServer::SendAgain(std::shared_ptr<TConnection> Connection) {
+  Connection->WithStream([&](auto& Out) {
+    asio::async_write(Out, asio::buffer(Connection->Repeat), [this, Connection](const ErrorCode& Failed, std::size_t) {
+      if (!Failed) SendAgain(Connection);
+    });
   });
 }
 

@@ -2,7 +2,9 @@
 // plain or over TLS with a certificate the test made. It serves one connection
 // at a time, keeps it alive, records every request with the connection it came
 // on, and answers each with the next scripted reply (an empty "ok" when the
-// script is used up). Faults: no answer, the connection closed after the answer.
+// script is used up). Faults: no answer, the connection closed after the answer,
+// raw bytes instead of a response (repeated without end when asked), and new
+// connections held without a TLS handshake.
 #ifndef QUORVEL_TESTS_FAKEWEBQUERYSERVER_H_
 #define QUORVEL_TESTS_FAKEWEBQUERYSERVER_H_
 
@@ -27,6 +29,7 @@ enum class TWebFault {
   None,
   NoAnswer,          // nothing; the connection stays open
   CloseAfterAnswer,  // the answer (which says nothing of closing), then the connection closes
+  Raw,               // Raw instead of a response, then Repeat over and over until the client goes
 };
 
 struct TWebAnswer {
@@ -34,6 +37,8 @@ struct TWebAnswer {
   std::string Body = R"({"status":{"code":0,"message":"ok"}})";
   std::string ContentType = "application/json";
   TWebFault How = TWebFault::None;
+  std::string Raw = {};
+  std::string Repeat = {};
 };
 
 struct TWebRequest {
@@ -72,11 +77,15 @@ class FakeWebQueryServer {
   static std::string Json(const std::string& Rows, int Code = 0, const std::string& Message = "ok");
   std::vector<TWebRequest> Requests() const;
   int Connections() const;
+  // Connections accepted from now on are held open, neither served nor (over
+  // TLS) given a handshake.
+  void StallNewConnections();
 
  private:
   struct TConnection;
   void Accept();
   void Serve(std::shared_ptr<TConnection> Connection);
+  void SendAgain(std::shared_ptr<TConnection> Connection);
   TWebAnswer Next(TWebRequest Seen);
 
   boost::asio::io_context io_;
@@ -91,6 +100,7 @@ class FakeWebQueryServer {
   std::vector<TWebRequest> requests_;
   std::vector<std::shared_ptr<TConnection>> held_;  // connections left unanswered, kept open
   int connections_ = 0;
+  bool stall_ = false;
   std::thread thread_;
 };
 

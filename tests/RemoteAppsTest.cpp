@@ -23,6 +23,7 @@
 #include "tests/FakeQueryServer.h"
 #include "tests/FakeRemoteAppsServer.h"
 #include "tests/RemoteAppsSamples.h"
+#include "tests/Usage.h"
 
 namespace quorvel::testing {
 namespace {
@@ -346,6 +347,20 @@ TEST(RemoteAppsLargeReplyTest, IsReadWithinTheWait) {
   EXPECT_EQ(Connection.Authenticate(u"", 180s), (TRemoteAppsSnapshot{u"k", 0, {}}));
 }
 
+// A message of a type the wait for the "auth" reply skips is skipped without
+// being built: 16 MiB of empty objects cost a small multiple of their size (the
+// fake server's copy included), not one object each.
+TEST(RemoteAppsLargeReplyTest, AMessageNobodyAwaitsIsSkippedWithoutBuildingIt) {
+  constexpr std::size_t kSize = std::size_t{16} << 20;
+  FakeRemoteAppsServer Server(
+      {{ReadMessage(), SendRepeated(R"({"type":"log","payload":[)", "{},", (kSize - 64) / 3, "{}]}"),
+        SendText(AuthReply(R"({"apiKey":"k"})"))}});
+  TRemoteApps Connection(kIdentity, Server.Port(), kTimeout);
+  const std::uint64_t PeakBefore = PeakRssBytes();
+  EXPECT_EQ(Connection.Authenticate(u"", 180s), (TRemoteAppsSnapshot{u"k", 0, {}}));
+  EXPECT_LT(PeakRssBytes() - PeakBefore, 8 * kSize);
+}
+
 // Peers that are no Remote Apps interface fail at the upgrade, with a clear
 // report and within the timeout.
 struct PeerCase {
@@ -643,6 +658,22 @@ TEST(RemoteAppsDispatcherTest, EndsWhenTheKeyIsRefusedOnReconnect) {
   TRemoteAppsDispatcher Events(Connection, Connection.Authenticate(u"", 2s));
   Events.SetReconnect(50ms, 200ms, 2s);
   EXPECT_THROW(Events.Run(10s), ERemoteAppsRefused);
+}
+
+// A client that takes the key and closes at once: each reconnect waits twice
+// as long as the one before, not the first delay again.
+TEST(RemoteAppsDispatcherTest, AConnectionThatEndsAtOnceKeepsTheDelayGrowing) {
+  const RemoteAppsScript Brief = {ReadMessage(), SendText(AuthReply(TwoTabs(kGrantedKey, "2"))), DropSocket()};
+  FakeRemoteAppsServer Server(std::vector<RemoteAppsScript>(40, Brief));
+  TRemoteApps Connection(kIdentity, Server.Port(), kTimeout);
+  TRemoteAppsDispatcher Events(Connection, Connection.Authenticate(u"", 2s));
+  Events.SetReconnect(100ms, 30s, 2s);
+  int Reconnected = 0;
+  Events.OnReconnected([&](const TRemoteAppsSnapshot&) { ++Reconnected; });
+  Events.Run(3s);
+  // 0.1 + 0.2 + 0.4 + 0.8 + 1.6 s: four tries fit in three seconds.
+  EXPECT_LE(Reconnected, 5);
+  EXPECT_GE(Reconnected, 2);
 }
 
 // Nothing listens after the client went away: the tries go on, further and

@@ -14,8 +14,12 @@
 namespace quorvel::testing {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::ThrowsMessage;
 
 const std::string kVersionData = "version=3.13.7 build=1655727713 platform=Linux";
 const std::string kVersionReply = Reply({kVersionData, "error id=0 msg=ok"});
@@ -187,6 +191,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedStepCase{"NicknameHeldByTheOldSessionsGhost", 2,
                         "error id=513 msg=nickname\\sis\\salready\\sin\\suse\n\r", 3}),
     [](const auto& Info) { return Info.param.Name; });
+
+// The server takes the new connection and closes it at the first step of the
+// replay: the failure says so, not that a reply took 5 seconds.
+TEST_F(SessionTest, AReplayTheServerCutsOffSaysSo) {
+  StartSession();
+  Server.Expect(kSession[0], "", Fault::Close);
+  const auto Start = std::chrono::steady_clock::now();
+  EXPECT_THAT([&] { Client->Reconnect(); },
+              ThrowsMessage<TTimeoutError>(
+                  AllOf(HasSubstr("Der Server hat die neue Verbindung getrennt, während die Sitzung wiederhergestellt "
+                                  "wurde (bei „login“, nach "),
+                        Not(HasSubstr("5 Sekunden")))));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
+}
 
 // The ghost keeps the nickname beyond a minute: the bot takes it with a number
 // and says so.

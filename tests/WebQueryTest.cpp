@@ -17,6 +17,7 @@
 #include "query/QuorvelTS3A.h"
 #include "tests/FakeWebQueryServer.h"
 #include "tests/QueryTest.h"
+#include "tests/Usage.h"
 #include "transfer/FileTransfer.h"
 #include "webquery/Translate.h"
 
@@ -286,6 +287,114 @@ TEST_F(WebQueryTest, TheFloodRefusalIsWaitedOutOnceWithPacingOn) {
   EXPECT_EQ(Server.Requests().size(), 2u);
 }
 
+// ---- What a hostile server can make of a reply ----
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+const std::string kChunkedHead =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+struct BoundCase {
+  const char* Name;
+  std::string Raw;     // sent first
+  std::string Repeat;  // then sent over and over
+  std::size_t MaxReplyBytes;
+  std::string Says;
+};
+
+class HttpBoundTest : public WebQueryTest, public ::testing::WithParamInterface<BoundCase> {};
+
+// Every part of a reply is bounded: the client refuses it soon after the bound,
+// holding little memory, and drops the connection.
+TEST_P(HttpBoundTest, AReplyPastABoundIsRefusedAndTheConnectionDropped) {
+  const BoundCase& C = GetParam();
+  Client.FMaxReplyBytes = C.MaxReplyBytes;
+  Client.SetTimeout(2000);
+  Server.Answer({.How = TWebFault::Raw, .Raw = C.Raw, .Repeat = C.Repeat});
+  const std::uint64_t PeakBefore = PeakRssBytes();
+  const auto Start = std::chrono::steady_clock::now();
+  EXPECT_THAT([&] { Client.RawCommand(TCommandLine(Client, u"serverinfo")); },
+              ThrowsMessage<TTimeoutError>(HasSubstr(C.Says)));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(1500));
+  EXPECT_LT(PeakRssBytes() - PeakBefore, 64 * kMiB);
+  EXPECT_FALSE(Client.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WebQuery, HttpBoundTest,
+    ::testing::Values(BoundCase{"EndlessChunkHeader", kChunkedHead + "1;", std::string(4096, 'a'), 256 * kMiB,
+                                "einen Nachspann von mehr als 65536 Bytes"},
+                      BoundCase{"EndlessChunkHeaderUnderASmallBound", kChunkedHead + "1;", std::string(4096, 'a'),
+                                16 * kMiB, "einen Nachspann von mehr als 65536 Bytes"},
+                      BoundCase{"EndlessTrailer", kChunkedHead + "0\r\nX-Trailer: ", std::string(4096, 'a'), 256 * kMiB,
+                                "einen Nachspann von mehr als 65536 Bytes"},
+                      BoundCase{"EndlessHeaderLine", "HTTP/1.1 200 OK\r\nX-Long: ", std::string(4096, 'a'), 256 * kMiB,
+                                "einen Nachspann von mehr als 65536 Bytes"},
+                      BoundCase{"EndlessStatusLine", "HTTP/1.1 200 ", std::string(4096, 'a'), 256 * kMiB,
+                                "einen Nachspann von mehr als 65536 Bytes"},
+                      BoundCase{"EndlessChunks", kChunkedHead, "1000\r\n" + std::string(4096, 'a') + "\r\n", 100000,
+                                "größer als die Grenze von 100000 Bytes (FMaxReplyBytes)"},
+                      BoundCase{"HeadPastASmallBound", "HTTP/1.1 200 OK\r\n", "X-A: " + std::string(100, 'a') + "\r\n",
+                                1000, "größer als die Grenze von 1000 Bytes (FMaxReplyBytes)"}),
+    [](const auto& Info) { return Info.param.Name; });
+
+// ---- Requests say only what the caller meant ----
+
+class CommandWordTest : public WebQueryTest, public ::testing::WithParamInterface<std::u16string> {};
+
+TEST_P(CommandWordTest, AWordOfOtherCharactersIsRefusedBeforeAnythingIsSent) {
+  EXPECT_THAT([&] { Client.SendCommand(GetParam(), true, false); },
+              ThrowsMessage<EInvalidCommand>(HasSubstr("der Befehl wurde nicht gesendet")));
+  EXPECT_TRUE(Server.Requests().empty());
+  EXPECT_TRUE(Client.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(WebQuery, CommandWordTest,
+                         ::testing::Values(u"../../2/serverinfo", u"whoami?x=1", u"whoami#x", u"who\tami",
+                                           u"who\x01ami", u"WhoAmI", u"who%20ami", u"wh\u00f6ami", u" whoami"),
+                         [](const auto& Info) { return "Case" + std::to_string(Info.index); });
+
+TEST_F(WebQueryTest, AWordOfLettersDigitsAndUnderscoresIsSent) {
+  Client.SendCommand(u"server_2info", true, false);
+  ASSERT_EQ(Server.Requests().size(), 1u);
+  EXPECT_EQ(Server.Requests()[0].Target, "/server_2info");
+}
+
+TEST(WebQueryKeyTest, AKeyWithControlCharactersIsRefusedBeforeConnecting) {
+  FakeWebQueryServer Server;
+  for (const std::u16string Key : {u"k3y\r\nHost: evil", u"k3y\n", u"k\x1by", u"k\x7fy", u"k3y\tx"}) {
+    EXPECT_THAT([&] { TQuorvelTS3(Options(Server.Port(), Key), false); },
+                ThrowsMessage<EInvalidCommand>(HasSubstr("Steuerzeichen")));
+  }
+  EXPECT_EQ(Server.Connections(), 0);
+  EXPECT_TRUE(Server.Requests().empty());
+}
+
+// ---- Messages that say what happened ----
+
+TEST_F(WebQueryTest, AReadTimeoutNamesTheTimeInForce) {
+  Server.Answer({.How = TWebFault::NoAnswer});
+  Client.SetTimeout(300);
+  EXPECT_THAT([&] { Client.RawCommand(TCommandLine(Client, u"whoami")); },
+              ThrowsMessage<TTimeoutError>(
+                  AllOf(HasSubstr("„whoami“ kam nicht innerhalb von 300 ms"), Not(HasSubstr("5 Sekunden")))));
+}
+
+TEST_F(WebQueryTest, AConnectionTheServerClosedSaysSo) {
+  Server.Answer({.How = TWebFault::Raw, .Raw = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{"});
+  EXPECT_THAT([&] { Client.RawCommand(TCommandLine(Client, u"whoami")); },
+              ThrowsMessage<TTimeoutError>(AllOf(HasSubstr("Die Antwort auf „whoami“ war unvollständig"),
+                                                 HasSubstr("Zeitlimit 5000 ms"), Not(HasSubstr("5 Sekunden")))));
+}
+
+TEST_F(WebQueryTest, ACommandAfterTheConnectionWasClosedSaysSo) {
+  Client.Quit();
+  const auto Start = std::chrono::steady_clock::now();
+  EXPECT_THAT([&] { Client.RawCommand(TCommandLine(Client, u"whoami")); },
+              ThrowsMessage<TTimeoutError>(AllOf(HasSubstr("„whoami“ wurde nicht gesendet"),
+                                                 HasSubstr("bereits getrennt"), Not(HasSubstr("5 Sekunden")))));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
+}
+
 struct UnservedCase {
   const char* Name;
   std::function<void(TQuorvelTS3&)> Call;
@@ -415,6 +524,31 @@ TEST_F(HttpsTest, ACaFileThatHoldsTheCertificateIsTrusted) {
 TEST_F(HttpsTest, AMalformedPinIsRefused) {
   EXPECT_THAT([&] { TQuorvelTS3(Secure("SHA256:not*base64"), false); },
               ThrowsMessage<EConnectError>(HasSubstr("weder SHA-256")));
+}
+// A new connection made inside a request keeps within the request's bound,
+// not the connect timeout: the TLS handshake of the second connection stalls.
+TEST_F(HttpsTest, AReconnectInsideARequestKeepsWithinTheRequestsBound) {
+  TWebQueryOptions O = Secure(Certificate->Sha256Hex);
+  TProbe Client{O, false};
+  Client.SetTimeout(300);
+  Server.Answer({.How = TWebFault::CloseAfterAnswer});
+  Client.RawCommand(TCommandLine(Client, u"whoami"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Server.StallNewConnections();
+  const auto Start = std::chrono::steady_clock::now();
+  EXPECT_THAT([&] { Client.RawCommand(TCommandLine(Client, u"whoami")); },
+              ThrowsMessage<EConnectError>(HasSubstr("Zeitüberschreitung beim Verbindungsaufbau nach")));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
+}
+
+TEST_F(HttpsTest, TheConnectTimeoutBoundsTheFirstConnection) {
+  Server.StallNewConnections();
+  TWebQueryOptions O = Secure(Certificate->Sha256Hex);
+  O.ConnectTimeout = 300;
+  const auto Start = std::chrono::steady_clock::now();
+  EXPECT_THAT([&] { TQuorvelTS3(O, false); },
+              ThrowsMessage<EConnectError>(HasSubstr("Zeitüberschreitung beim Verbindungsaufbau nach 300 ms")));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
 }
 #else
 TEST(HttpsTest, ABuildWithoutTlsRefusesHttps) {

@@ -41,19 +41,24 @@ void TQuorvelTS3::ExchangeOverHttp(const std::u16string& Command, bool WaitForRe
     // The request's time is the read timeout, or the reply deadline when that is shorter.
     const int Timeout = FClient->ReadTimeout();
     const bool DeadlineFirst = FReplyDeadline > 0 && (Timeout <= 0 || FReplyDeadline < Timeout);
+    const int Bound = DeadlineFirst ? FReplyDeadline : Timeout;
     quorvel::platform::THttpReply Answer;
     try {
       // FClient is the HTTP client whenever the session is WebQuery's.
-      Answer = static_cast<quorvel::platform::THttpClient&>(*FClient).Post(
-          Request.Path, Request.Body, Web.ApiKey, FMaxReplyBytes, DeadlineFirst ? FReplyDeadline : Timeout);
+      Answer = static_cast<quorvel::platform::THttpClient&>(*FClient).Post(Request.Path, Request.Body, Web.ApiKey,
+                                                                           FMaxReplyBytes, Bound);
     } catch (const EReadTimeout&) {
       CloseConnection();
-      if (!DeadlineFirst) throw TTimeoutError();
       throw TTimeoutError(
-          msg::Format(quorvel::messages::kReplyTooSlow, {FLastCommand, quorvel::codec::Decimal(FReplyDeadline)}));
+          msg::Format(DeadlineFirst ? quorvel::messages::kReplyTooSlow : quorvel::webquery::messages::kReplyTimeout,
+                      {FLastCommand, quorvel::codec::Decimal(Bound)}));
     } catch (const EConnectionClosed& Closed) {
       CloseConnection();
-      throw TTimeoutError(Closed.Message());
+      const auto Since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                               FMachinery->LastSent);
+      throw TTimeoutError(msg::Format(quorvel::webquery::messages::kClosedByServer,
+                                      {FLastCommand, quorvel::codec::Decimal(std::int64_t{Since.count()}),
+                                       quorvel::codec::Decimal(Bound), Closed.Message()}));
     } catch (const Exception&) {
       // A write that failed, a new connection that could not be made.
       CloseConnection();
@@ -63,6 +68,12 @@ void TQuorvelTS3::ExchangeOverHttp(const std::u16string& Command, bool WaitForRe
       CloseConnection();
       throw TTimeoutError(msg::Format(quorvel::messages::kReplyTooLarge,
                                       {FLastCommand, quorvel::codec::Decimal(std::uint64_t{FMaxReplyBytes})}));
+    }
+    if (Answer.LineTooLong) {
+      CloseConnection();
+      throw TTimeoutError(
+          msg::Format(quorvel::webquery::messages::kLineTooLong,
+                      {FLastCommand, quorvel::codec::Decimal(std::uint64_t{quorvel::platform::kLongestHttpLine})}));
     }
     std::optional<std::string> Lines = quorvel::webquery::ReplyLines(Answer.Body);
     if (FMachinery->Log) {

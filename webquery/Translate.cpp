@@ -229,6 +229,11 @@ TRequest Request(std::u16string_view Line, std::string_view Prefix) {
 
 std::optional<std::u16string> Refusal(std::u16string_view Line) {
   const std::u16string_view Command = Word(Line);
+  // The word becomes the last segment of the path as it is: nothing in it may
+  // reach another path, a query string or the request line's framing.
+  const auto Plain = [](char16_t C) { return (C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9') || C == u'_'; };
+  if (Command.empty() || !std::all_of(Command.begin(), Command.end(), Plain))
+    return platform::messages::Format(messages::kBadCommandWord, {platform::WithoutControls(Command)});
   if (Command == u"use") {
     if (Line.find(u" -virtual") != std::u16string_view::npos) return std::u16string(messages::kNoVirtualOverHttp);
     if (SelectedPath(Line)) return std::nullopt;
@@ -237,6 +242,10 @@ std::optional<std::u16string> Refusal(std::u16string_view Line) {
     return std::nullopt;
   }
   return platform::messages::Format(messages::kNotOverHttp, {Command});
+}
+
+bool UsableApiKey(std::u16string_view Key) {
+  return std::none_of(Key.begin(), Key.end(), [](char16_t C) { return C < 0x20 || (C >= 0x7F && C <= 0x9F); });
 }
 
 std::optional<std::string> SelectedPath(std::u16string_view Line) {

@@ -28,10 +28,15 @@ struct TRequest {
 TRequest Request(std::u16string_view Line, std::string_view Prefix);
 
 // What HTTP does not serve, by its command line: the message of the refusal
-// (from webquery/Messages.h), or nothing when the line can be sent. "use" is
-// served (it selects the path) unless it names something else than sid or port,
-// or asks for -virtual.
+// (from webquery/Messages.h), or nothing when the line can be sent. A command
+// word of other characters than a-z, 0-9 and "_" is refused (it would change
+// the path). "use" is served (it selects the path) unless it names something
+// else than sid or port, or asks for -virtual.
 std::optional<std::u16string> Refusal(std::u16string_view Line);
+
+// False for a key that holds a control character (U+0000 to U+001F, U+007F to
+// U+009F): in the header it would end the line and add headers of its own.
+bool UsableApiKey(std::u16string_view Key);
 
 // The path a "use sid=..." or "use port=..." line selects: "/<sid>" or
 // "/byport/<port>". Nothing when Line is not such a line.
