@@ -1,5 +1,6 @@
 // Privilege keys, offline messages, complaints and bans.
 #include "query/CommandLine.h"
+#include "query/Machinery.h"
 #include "query/QuorvelTS3A.h"
 #include "query/RecordReader.h"
 
@@ -135,10 +136,12 @@ void TQuorvelTS3::BanClient(std::int64_t Clid, std::int64_t Time, const std::u16
   ExecuteCreate(
       TCommandLine(*this, u"banclient").Param(u"clid", Clid).Param(u"time", Time).Param(u"banreason", BanReason));
   // The server answers with one line per rule it made (by address and by
-  // identity). The first two lines of the reply are read as they stand, greeting
-  // lines included; a line the reply does not have reads as a missing key.
-  auto BanIdOfLine = [this](std::size_t Index) {
-    return Index < FLines.size() ? ReadInt64(u"banid", FLines[Index]) : ReadInt64(u"banid", std::u16string_view());
+  // identity). The first two of the reply's own lines are read as they stand (a
+  // greeting ahead of them is not the reply's); a line the reply does not have
+  // reads as a missing key.
+  auto BanIdOfLine = [this, Own = FMachinery->OwnLines(FLines)](std::size_t Index) {
+    return Own + Index < FLines.size() ? ReadInt64(u"banid", FLines[Own + Index])
+                                       : ReadInt64(u"banid", std::u16string_view());
   };
   Response.banid1 = BanIdOfLine(0);
   Response.banid2 = BanIdOfLine(1);

@@ -45,6 +45,9 @@ void TEventDispatcher::Run(std::int32_t TimeoutMs) {
   stopped_ = false;
   for (;;) {
     if (inHand_) {
+      // The timeout holds between the entries of a line too: the next Run hands
+      // out the rest.
+      if (TimeoutMs > 0 && Clock::now() >= Deadline) return;
       TEvent Event;
       if (!inHand_->Next(query_, Event)) {
         inHand_.reset();

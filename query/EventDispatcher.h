@@ -40,9 +40,9 @@ class QUORVEL_API TEventDispatcher {
   // Waits for notifications (sending the client's keep-alive, reconnecting as
   // the client is set to) and calls the callbacks until TimeoutMs pass (0 or
   // less: no limit) or a callback calls Stop. A line's entries are read and
-  // handed out one at a time, and the events of the line in hand are all handed
-  // out before Run returns. A callback that throws ends Run with its exception;
-  // the rest of its line is handed out by the next Run. The enter, leave and
+  // handed out one at a time; the time may run out between two of them, and a
+  // callback that throws ends Run with its exception: the next Run then hands
+  // out the rest of that line first. The enter, leave and
   // move lines that a server sends twice back to back (registered for "server"
   // and "channel") are handed out once: a line equal to the one received just
   // before it is dropped, also across calls, but not across a reconnect or

@@ -6,18 +6,51 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "query/Codec.h"
 #include "query/RecordReader.h"
 
 namespace quorvel {
 
+// The fields of a line's first entry that every entry of the line shares
+// (kLineFields), each read once through the client's readers, when an entry
+// first asks for it.
+struct TLineShared {
+  struct TField {
+    std::u16string_view Key;
+    std::u16string Item;  // as the first entry holds it: the bare key, or key=value
+    std::optional<TSharedText> Text;
+    std::optional<std::int64_t> Number;
+
+    const TSharedText& ReadText(TQuorvelTS3& Client) {
+      if (!Text) Text = TSharedText(Client.ReadString(Key, Item));
+      return *Text;
+    }
+    std::int64_t ReadNumber(TQuorvelTS3& Client) {
+      if (!Number) Number = Client.ReadInt64(Key, Item);
+      return *Number;
+    }
+  };
+  std::vector<TField> Fields;
+
+  TField* Find(std::u16string_view Key) {
+    for (TField& Field : Fields)
+      if (Field.Key == Key) return &Field;
+    return nullptr;
+  }
+};
+
 namespace {
 
 template <class T>
-struct TIsOptional : std::false_type {};
+struct TValueOf {
+  using Type = T;
+};
 template <class T>
-struct TIsOptional<std::optional<T>> : std::true_type {};
+struct TValueOf<std::optional<T>> {
+  using Type = T;
+};
 
 template <class Member>
 struct TMemberOf;
@@ -27,16 +60,42 @@ struct TMemberOf<T Record::*> {
   using Type = T;
 };
 
-// Reads the value of Key from Line into the member; an optional member is set
-// only when the key was sent.
-template <auto Member>
-void Into(TQuorvelTS3& Client, std::u16string_view Key, std::u16string_view Line,
-          typename TMemberOf<decltype(Member)>::RecordType& Event) {
-  using T = typename TMemberOf<decltype(Member)>::Type;
-  if constexpr (TIsOptional<T>::value)
-    Event.*Member = TValueReader<typename T::value_type>::Read(Client, Key, Line);
+// Where an entry's field is read from: the entry, when it holds the key (Own),
+// and the value the line's entries share, when the line has one for the key
+// and the entry is the first or lacks the key.
+struct TFrom {
+  std::u16string_view Entry;
+  bool Own = false;
+  TLineShared::TField* Shared = nullptr;
+};
+
+// A value of type T read from Text.
+template <class T>
+T ReadValue(TQuorvelTS3& Client, std::u16string_view Key, std::u16string_view Text) {
+  if constexpr (std::is_same_v<T, TSharedText>)
+    return TSharedText(Client.ReadString(Key, Text));
   else
-    Event.*Member = TValueReader<T>::Read(Client, Key, Line);
+    return TValueReader<T>::Read(Client, Key, Text);
+}
+
+// Reads the value of Key into the member; an optional member is set only when
+// the key was sent. A shared text is taken as the line holds it, for the first
+// entry too (its text is the same); a shared number only for an entry that
+// lacks the key, read as the item of the first entry reads alone.
+template <auto Member>
+void Into(TQuorvelTS3& Client, std::u16string_view Key, const TFrom& From,
+          typename TMemberOf<decltype(Member)>::RecordType& Event) {
+  using T = typename TValueOf<typename TMemberOf<decltype(Member)>::Type>::Type;
+  if (From.Shared && (!From.Own || std::is_same_v<T, TSharedText>)) {
+    if constexpr (std::is_same_v<T, TSharedText>)
+      Event.*Member = From.Shared->ReadText(Client);
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+      Event.*Member = From.Shared->ReadNumber(Client);
+    else
+      Event.*Member = ReadValue<T>(Client, Key, From.Shared->Item);
+    return;
+  }
+  Event.*Member = ReadValue<T>(Client, Key, From.Entry);
 }
 
 // One field of an event record: its key and where its value goes.
@@ -44,7 +103,7 @@ template <class Record>
 struct TEventField {
   using RecordType = Record;
   std::u16string_view Key;
-  void (*Read)(TQuorvelTS3&, std::u16string_view, std::u16string_view, Record&);
+  void (*Read)(TQuorvelTS3&, std::u16string_view, const TFrom&, Record&);
 };
 
 // The fields a server sends once per line, in its first entry, for every entry
@@ -54,24 +113,15 @@ struct TEventField {
 constexpr std::u16string_view kLineFields[] = {u"schandlerid", u"invokerid", u"invokername", u"invokeruid",
                                                u"reasonid",    u"reasonmsg", u"cfid",        u"ctid"};
 
-// The item of Shared (the line's fields of its first entry, one item each) for
-// Key, or nothing.
-const std::u16string* SharedItem(const std::vector<std::u16string>& Shared, std::u16string_view Key) {
-  for (const std::u16string& Item : Shared)
-    if (Item.starts_with(Key) && (Item.size() == Key.size() || Item[Key.size()] == u'=')) return &Item;
-  return nullptr;
-}
-
-// Reads every field of Record from Entry; a key Entry lacks is read from Shared.
+// Reads every field of Record from Entry; a key Entry lacks is taken from
+// Shared, as are the shared texts of the line's First entry.
 template <class Record, const auto& Table>
-void ReadEntry(TQuorvelTS3& Client, const std::vector<std::u16string>& Shared, std::u16string_view Entry,
-               TEvent& Event) {
+void ReadEntry(TQuorvelTS3& Client, TLineShared& Shared, std::u16string_view Entry, bool First, TEvent& Event) {
   Record& Read = Event.emplace<Record>();
   for (const TEventField<Record>& Field : Table) {
-    if (codec::FindItem(Field.Key, Entry))
-      Field.Read(Client, Field.Key, Entry, Read);
-    else if (const std::u16string* Item = SharedItem(Shared, Field.Key))
-      Field.Read(Client, Field.Key, *Item, Read);
+    TFrom From{Entry, codec::FindItem(Field.Key, Entry).has_value()};
+    if (First || !From.Own) From.Shared = Shared.Find(Field.Key);
+    if (From.Own || From.Shared) Field.Read(Client, Field.Key, From, Read);
   }
 }
 
@@ -310,7 +360,8 @@ const TEventField<TClientPokeEvent> kClientPokeEventFields[] = {
     {u"invokeruid", &Into<&TClientPokeEvent::invokeruid>},
     {u"msg", &Into<&TClientPokeEvent::msg>},
 };
-using TReadEntry = void (*)(TQuorvelTS3&, const std::vector<std::u16string>&, std::u16string_view, TEvent&);
+
+using TReadEntry = void (*)(TQuorvelTS3&, TLineShared&, std::u16string_view, bool, TEvent&);
 
 struct TEventKind {
   std::u16string_view Name;
@@ -352,6 +403,7 @@ TLineEvents::TLineEvents(const TNotification& Notification) : notification_(Noti
   itemsStart_ = notification_.Line.size() - Items.size();
   // A line of the name alone is one event of empty fields.
   nameAlone_ = Items.empty();
+  shared_ = std::make_shared<TLineShared>();
   std::size_t From = 0;
   const std::size_t Start = codec::NextEntry(Items, From);
   if (Start == Items.size()) return;
@@ -359,7 +411,7 @@ TLineEvents::TLineEvents(const TNotification& Notification) : notification_(Noti
   for (std::u16string_view Key : kLineFields) {
     const auto Value = codec::FindItem(Key, First);
     if (!Value) continue;
-    std::u16string& Item = shared_.emplace_back(Key);
+    std::u16string& Item = shared_->Fields.emplace_back(TLineShared::TField{Key, std::u16string(Key), {}, {}}).Item;
     // A bare key stays bare: sent, and empty.
     if (codec::FindValue(Key, First)) Item.append(u"=").append(*Value);
   }
@@ -381,7 +433,7 @@ bool TLineEvents::Next(TQuorvelTS3& Client, TEvent& Event) {
   }
   if (nameAlone_) {
     done_ = true;
-    kEventKinds[kind_].Read(Client, {}, {}, Event);
+    kEventKinds[kind_].Read(Client, *shared_, {}, false, Event);
     return true;
   }
   const std::u16string_view Items = std::u16string_view(notification_.Line).substr(itemsStart_);
@@ -390,12 +442,19 @@ bool TLineEvents::Next(TQuorvelTS3& Client, TEvent& Event) {
     done_ = true;
     return false;
   }
-  kEventKinds[kind_].Read(Client, shared_, Items.substr(Start, next_ - 1 - Start), Event);
+  const bool First = std::exchange(first_, false);
+  kEventKinds[kind_].Read(Client, *shared_, Items.substr(Start, next_ - 1 - Start), First, Event);
   return true;
 }
 
 std::vector<TEvent> ReadEvents(TQuorvelTS3& Client, const TNotification& Notification) {
   std::vector<TEvent> Events;
+  // The storage is taken once: a known kind makes at most one event per filled
+  // entry (the first holds the name), any other line one.
+  const bool Known = !Notification.Reconnected &&
+                     std::any_of(std::begin(kEventKinds), std::end(kEventKinds),
+                                 [&](const TEventKind& K) { return K.Name == Notification.Name; });
+  Events.reserve(Known ? codec::CountEntries(Notification.Line) : 1);
   TLineEvents Line(Notification);
   for (TEvent Event; Line.Next(Client, Event);) Events.push_back(std::move(Event));
   return Events;

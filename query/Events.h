@@ -5,13 +5,19 @@
 // invoker, a reason message, a ban time) or only when it changed (the edited and
 // updated events) is a std::optional: empty when the key was not sent, holding
 // 0 or empty text when it was sent so (a bare key is sent and empty).
-// schandlerid is sent by ClientQuery only.
+// schandlerid is sent by ClientQuery only. The texts that all entries of a
+// line share (the invoker's name and unique id, the reason message) are
+// TSharedText: held once for the line, however many events it makes.
 #ifndef QUORVEL_QUERY_EVENTS_H_
 #define QUORVEL_QUERY_EVENTS_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -24,6 +30,44 @@ namespace quorvel {
 template <class T>
 using TSent = std::optional<T>;
 
+// A text that the events of one notification line share, such as the invoker's
+// name of a move of many clients: every event refers to the one copy. It reads
+// as the const std::u16string it holds: it converts to that and to
+// std::u16string_view, compares with text, and has the string's size, empty,
+// data, c_str, begin, end and []; a std::u16string, a view or a literal
+// assigns to it.
+class TSharedText {
+ public:
+  TSharedText() = default;
+  TSharedText(std::u16string Value) : text_(std::make_shared<const std::u16string>(std::move(Value))) {}
+  TSharedText(std::u16string_view Value) : TSharedText(std::u16string(Value)) {}
+  TSharedText(const char16_t* Value) : TSharedText(std::u16string(Value)) {}
+
+  const std::u16string& Text() const { return text_ ? *text_ : Empty(); }
+  operator const std::u16string&() const { return Text(); }
+  operator std::u16string_view() const { return Text(); }
+
+  std::size_t size() const { return Text().size(); }
+  bool empty() const { return Text().empty(); }
+  const char16_t* data() const { return Text().data(); }
+  const char16_t* c_str() const { return Text().c_str(); }
+  std::u16string::const_iterator begin() const { return Text().begin(); }
+  std::u16string::const_iterator end() const { return Text().end(); }
+  char16_t operator[](std::size_t Index) const { return Text()[Index]; }
+
+  friend bool operator==(const TSharedText& A, const TSharedText& B) { return A.Text() == B.Text(); }
+  friend bool operator==(const TSharedText& A, const std::u16string& B) { return A.Text() == B; }
+  friend bool operator==(const TSharedText& A, std::u16string_view B) { return A.Text() == B; }
+  friend bool operator==(const TSharedText& A, const char16_t* B) { return A.Text() == B; }
+
+ private:
+  static const std::u16string& Empty() {
+    static const std::u16string kEmpty;
+    return kEmpty;
+  }
+  std::shared_ptr<const std::u16string> text_;  // empty for the empty text
+};
+
 // "notifycliententerview": a client came into view.
 struct TClientEnterViewEvent {
   TSent<std::int64_t> schandlerid{};
@@ -31,9 +75,9 @@ struct TClientEnterViewEvent {
   std::int64_t ctid = 0;
   std::int64_t reasonid = 0;
   TSent<std::int64_t> invokerid{};
-  TSent<std::u16string> invokername{};
-  TSent<std::u16string> invokeruid{};
-  TSent<std::u16string> reasonmsg{};
+  TSent<TSharedText> invokername{};
+  TSent<TSharedText> invokeruid{};
+  TSent<TSharedText> reasonmsg{};
   std::int64_t clid = 0;
   std::u16string client_unique_identifier{};
   std::u16string client_nickname{};
@@ -65,9 +109,9 @@ struct TClientLeftViewEvent {
   std::int64_t ctid = 0;
   std::int64_t reasonid = 0;
   TSent<std::int64_t> invokerid{};
-  TSent<std::u16string> invokername{};
-  TSent<std::u16string> invokeruid{};
-  TSent<std::u16string> reasonmsg{};
+  TSent<TSharedText> invokername{};
+  TSent<TSharedText> invokeruid{};
+  TSent<TSharedText> reasonmsg{};
   TSent<std::int64_t> bantime{};
   std::int64_t clid = 0;
   friend bool operator==(const TClientLeftViewEvent&, const TClientLeftViewEvent&) = default;
@@ -80,9 +124,9 @@ struct TClientMovedEvent {
   std::int64_t ctid = 0;
   std::int64_t reasonid = 0;
   TSent<std::int64_t> invokerid{};
-  TSent<std::u16string> invokername{};
-  TSent<std::u16string> invokeruid{};
-  TSent<std::u16string> reasonmsg{};
+  TSent<TSharedText> invokername{};
+  TSent<TSharedText> invokeruid{};
+  TSent<TSharedText> reasonmsg{};
   std::int64_t clid = 0;
   friend bool operator==(const TClientMovedEvent&, const TClientMovedEvent&) = default;
 };
@@ -94,8 +138,8 @@ struct TTextMessageEvent {
   std::u16string msg{};
   TSent<std::int64_t> target{};
   std::int64_t invokerid = 0;
-  std::u16string invokername{};
-  TSent<std::u16string> invokeruid{};
+  TSharedText invokername{};
+  TSent<TSharedText> invokeruid{};
   TSent<std::int64_t> timestamp{};
   friend bool operator==(const TTextMessageEvent&, const TTextMessageEvent&) = default;
 };
@@ -105,8 +149,8 @@ struct TServerEditedEvent {
   TSent<std::int64_t> schandlerid{};
   std::int64_t reasonid = 0;
   TSent<std::int64_t> invokerid{};
-  TSent<std::u16string> invokername{};
-  TSent<std::u16string> invokeruid{};
+  TSent<TSharedText> invokername{};
+  TSent<TSharedText> invokeruid{};
   TSent<std::u16string> virtualserver_name{};
   TSent<std::u16string> virtualserver_name_phonetic{};
   TSent<std::u16string> virtualserver_welcomemessage{};
@@ -132,8 +176,8 @@ struct TChannelEditedEvent {
   std::int64_t cid = 0;
   std::int64_t reasonid = 0;
   TSent<std::int64_t> invokerid{};
-  TSent<std::u16string> invokername{};
-  TSent<std::u16string> invokeruid{};
+  TSent<TSharedText> invokername{};
+  TSent<TSharedText> invokeruid{};
   TSent<std::u16string> channel_name{};
   TSent<std::u16string> channel_name_phonetic{};
   TSent<std::u16string> channel_topic{};
@@ -166,8 +210,8 @@ struct TChannelCreatedEvent {
   std::u16string channel_name{};
   std::int64_t channel_order = 0;
   std::int64_t invokerid = 0;
-  std::u16string invokername{};
-  TSent<std::u16string> invokeruid{};
+  TSharedText invokername{};
+  TSent<TSharedText> invokeruid{};
   TSent<std::u16string> channel_topic{};
   TSent<std::int64_t> channel_codec{};
   TSent<std::int64_t> channel_codec_quality{};
@@ -187,8 +231,8 @@ struct TChannelCreatedEvent {
 struct TChannelDeletedEvent {
   TSent<std::int64_t> schandlerid{};
   std::int64_t invokerid = 0;
-  std::u16string invokername{};
-  TSent<std::u16string> invokeruid{};
+  TSharedText invokername{};
+  TSent<TSharedText> invokeruid{};
   std::int64_t cid = 0;
   friend bool operator==(const TChannelDeletedEvent&, const TChannelDeletedEvent&) = default;
 };
@@ -201,8 +245,8 @@ struct TChannelMovedEvent {
   std::int64_t order = 0;
   std::int64_t reasonid = 0;
   TSent<std::int64_t> invokerid{};
-  TSent<std::u16string> invokername{};
-  TSent<std::u16string> invokeruid{};
+  TSent<TSharedText> invokername{};
+  TSent<TSharedText> invokeruid{};
   friend bool operator==(const TChannelMovedEvent&, const TChannelMovedEvent&) = default;
 };
 
@@ -247,8 +291,8 @@ struct TClientUpdatedEvent {
   std::int64_t schandlerid = 0;
   std::int64_t clid = 0;
   TSent<std::int64_t> invokerid{};
-  TSent<std::u16string> invokername{};
-  TSent<std::u16string> invokeruid{};
+  TSent<TSharedText> invokername{};
+  TSent<TSharedText> invokeruid{};
   TSent<std::u16string> client_nickname{};
   TSent<std::u16string> client_nickname_phonetic{};
   TSent<bool> client_input_muted{};
@@ -292,8 +336,8 @@ struct TCurrentServerConnectionChangedEvent {
 struct TClientPokeEvent {
   std::int64_t schandlerid = 0;
   std::int64_t invokerid = 0;
-  std::u16string invokername{};
-  std::u16string invokeruid{};
+  TSharedText invokername{};
+  TSharedText invokeruid{};
   std::u16string msg{};
   friend bool operator==(const TClientPokeEvent&, const TClientPokeEvent&) = default;
 };
@@ -322,14 +366,16 @@ using TEvent = std::variant<TClientEnterViewEvent, TClientLeftViewEvent, TClient
                             TTokenUsedEvent, TTalkStatusChangeEvent, TClientUpdatedEvent, TConnectStatusChangeEvent,
                             TCurrentServerConnectionChangedEvent, TClientPokeEvent, TReconnectedEvent, TUnknownEvent>;
 
+// What the entries of one line share, read once (Events.cpp).
+struct TLineShared;
+
 // The events of one notification line, read one entry at a time, so that a line
 // of many entries never costs more than one event at once. Every entry takes
 // from the line's first entry the fields a server sends once per line (the
 // invoker's, reasonid, reasonmsg, cfid, ctid, schandlerid) when it lacks them,
-// and nothing else. An empty entry (between two "|") makes no event; a line of
-// the name alone makes one event of empty fields; a notification of another kind
-// makes one TUnknownEvent, and the client's reconnect notice one
-// TReconnectedEvent.
+// and nothing else; the texts among them are read once and shared. An empty entry (between two "|") makes no event; a
+// line of the name alone makes one event of empty fields; a notification of another kind makes one TUnknownEvent, and
+// the client's reconnect notice one TReconnectedEvent.
 class QUORVEL_API TLineEvents {
  public:
   explicit TLineEvents(const TNotification& Notification);
@@ -341,10 +387,11 @@ class QUORVEL_API TLineEvents {
 
  private:
   TNotification notification_;
-  std::size_t kind_ = 0;                // which kind of event the line holds
-  std::size_t itemsStart_ = 0;          // where the entries begin in the line
-  std::size_t next_ = 0;                // where the next entry is looked for, from itemsStart_
-  std::vector<std::u16string> shared_;  // the line's fields of the first entry, an item each
+  std::size_t kind_ = 0;                 // which kind of event the line holds
+  std::size_t itemsStart_ = 0;           // where the entries begin in the line
+  std::size_t next_ = 0;                 // where the next entry is looked for, from itemsStart_
+  std::shared_ptr<TLineShared> shared_;  // the line's fields of the first entry
+  bool first_ = true;                    // the next entry is the line's first
   bool nameAlone_ = false;
   bool done_ = false;
 };

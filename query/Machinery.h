@@ -3,6 +3,7 @@
 #ifndef QUORVEL_QUERY_MACHINERY_H_
 #define QUORVEL_QUERY_MACHINERY_H_
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,11 @@ struct TQuorvelTS3::TMachinery {
   // decoded: a large reply after a large reply needs no fresh memory.
   std::u16string Spare;
   std::vector<std::u16string_view> Entries;  // what DataEntries gave last, storage kept
+  // The greeting lines that lead FLines (a connection's first reply), ahead of
+  // the reply's own.
+  std::size_t GreetingLines = 0;
+  // Where the last reply's own lines begin in Lines (its FLines).
+  std::size_t OwnLines(const std::vector<std::u16string>& Lines) const { return std::min(GreetingLines, Lines.size()); }
   std::unique_ptr<quorvel::TTrafficLog> Log;
   std::u16string QueryHost;                          // what QueryHost gives
   std::unique_ptr<quorvel::webquery::TSession> Web;  // over WebQuery: the key and the selected server

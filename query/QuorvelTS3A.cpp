@@ -287,6 +287,7 @@ void TQuorvelTS3::ReadResponse() {
     // lends its storage to the decoded text.
     RecycleLines();
     FMachinery->Reader.Next(FBuffer, FLines);
+    FMachinery->GreetingLines = FMachinery->Reader.GreetingLines();
     if (FMachinery->Log) FMachinery->Log->Flush();
     FBusy = false;
   } catch (const TTimeoutError&) {
@@ -344,7 +345,7 @@ void TQuorvelTS3::ReceiveBeforeDeadline(int ReadTimeout) {
 
 void TQuorvelTS3::ExecuteCreate(const std::u16string& Line) {
   Execute(Line);
-  if (FLines.size() > 1) return;
+  if (FLines.size() - FMachinery->OwnLines(FLines) > 1) return;
   // TeamSpeak 6 sometimes sends a create's row after its error line: a line that
   // comes within a second belongs to this reply.
   constexpr auto kRowWait = std::chrono::seconds(1);
@@ -379,7 +380,9 @@ void TQuorvelTS3::ExecuteCreate(const std::u16string& Line) {
   if (FMachinery->Log) FMachinery->Log->Flush();
   std::vector<std::u16string> RowLines;
   quorvel::codec::ReplyLines(DecodeUtf8(Row), RowLines);
-  FLines.insert(FLines.begin(), std::make_move_iterator(RowLines.begin()), std::make_move_iterator(RowLines.end()));
+  // The rows go ahead of the error line, behind a greeting.
+  FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(FMachinery->OwnLines(FLines)),
+                std::make_move_iterator(RowLines.begin()), std::make_move_iterator(RowLines.end()));
   FBuffer.insert(0, Row);
 }
 
@@ -389,6 +392,7 @@ void TQuorvelTS3::RecycleLines() {
   if (Largest != FLines.end() && Largest->capacity() > FMachinery->Spare.capacity())
     FMachinery->Spare = std::move(*Largest);
   FLines.clear();
+  FMachinery->GreetingLines = 0;
 }
 
 void TQuorvelTS3::SetTimeout(std::int32_t Timeout) { FClient->SetReadTimeout(Timeout); }
@@ -397,7 +401,7 @@ void TQuorvelTS3::KeepAlive() { SendCommand(std::u16string(), false, true); }
 
 const std::u16string& TQuorvelTS3::GetDataLine() {
   static const std::u16string kNoDataLine;
-  return FLines.size() < 2 ? kNoDataLine : FLines[FLines.size() - 2];
+  return FLines.size() - FMachinery->OwnLines(FLines) < 2 ? kNoDataLine : FLines[FLines.size() - 2];
 }
 
 void TQuorvelTS3::Execute(const std::u16string& Line) {

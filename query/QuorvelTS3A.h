@@ -115,8 +115,8 @@ class QUORVEL_API TQuorvelTS3 {
   /// Destroys an object made with new; ordinary code uses the destructor.
   virtual void Release();
   /// The data line of the last reply: the line before its error line, or empty
-  /// text when the reply has fewer than two lines. The reference points into the
-  /// last reply and stays valid until the next command is sent.
+  /// text when the reply has fewer than two lines of its own (a greeting ahead of
+  /// them is not the reply's). Valid until the next command is sent.
   virtual const std::u16string& GetDataLine();
   /// Sends Command (with the line end LF CR when AppendLineEnd) and, when
   /// WaitForReply, waits until the complete reply is in FLines.
@@ -1004,7 +1004,7 @@ class QUORVEL_API TQuorvelTS3 {
 
   std::unique_ptr<quorvel::platform::ByteStream> FClient;
   std::string FBuffer;                 // raw bytes of the last reply, one char per byte
-  std::vector<std::u16string> FLines;  // the last reply's lines, decoded
+  std::vector<std::u16string> FLines;  // the last reply's lines, decoded (the first led by the greeting's)
   std::u16string FLastCommand;         // first word of the last command sent
   bool FBusy = false;
 

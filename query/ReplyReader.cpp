@@ -69,6 +69,10 @@ void TReplyReader::Scan() {
       scanned_ = lineStart_;
       continue;
     }
+    if (greetingOpen_ && IsGreeting(Line, greetingLines_ == 0))
+      ++greetingLines_;
+    else
+      greetingOpen_ = false;
     if (lineStart_ == replyStart_ ? Line.starts_with("error ") : Line.starts_with("error")) errorLineSeen_ = true;
     lineStart_ = scanned_ = End + EndLength;
     if (errorLineSeen_) {
@@ -118,6 +122,9 @@ bool TReplyReader::Next(std::string& Raw, std::vector<std::u16string>& Lines) {
     Raw.assign(bytes_, 0, End);
     bytes_.erase(0, End);
   }
+  // Only a connection's first reply holds greeting lines, and only it can have
+  // been completed while they were counted.
+  greetingTaken_ = std::exchange(greetingLines_, 0);
   for (std::size_t& Later : ends_) Later -= End;
   replyStart_ -= End;
   lineStart_ -= End;
@@ -188,6 +195,11 @@ void TReplyReader::ClearNotifications() {
   queuedBytes_ = 0;
 }
 
+bool TReplyReader::IsGreeting(std::string_view Line, bool First) {
+  if (First) return Line == "TS3" || Line.starts_with("TS3 ");
+  return Line.starts_with("Welcome to ") || Line.starts_with("Use the ") || Line.starts_with("selected schandlerid=");
+}
+
 bool TReplyReader::IsNotification(std::string_view Line) {
   if (!Line.starts_with("notify")) return false;
   std::string_view First = Line.substr(0, Line.find(' '));
@@ -199,6 +211,8 @@ void TReplyReader::Clear() {
   ends_.clear();
   replyStart_ = lineStart_ = scanned_ = 0;
   errorLineSeen_ = false;
+  greetingOpen_ = true;
+  greetingLines_ = greetingTaken_ = 0;
   skipping_ = false;
   loneEnds_ = false;
 }

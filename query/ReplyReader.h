@@ -11,6 +11,12 @@
 // waits for the next byte, or for Settle (the peer sent nothing more for a
 // while), after which a lone character ends a line at once on this connection.
 //
+// A connection's first reply may begin with the peer's greeting: a first line
+// "TS3" (ServerQuery) or "TS3 Client" (ClientQuery), followed by the lines a
+// greeting holds ("Welcome to ...", ClientQuery's "Use the ..." and "selected
+// schandlerid=N"). Its lines stay in that reply, ahead of the reply's own, and
+// are counted: they are none of the reply's data.
+//
 // A notification is a line whose first item is a bare word (no
 // "=") beginning with "notify". Servers send them unasked, anywhere: before a
 // reply, inside it, after it, while nothing is asked. The reader takes each out
@@ -68,6 +74,9 @@ class TReplyReader {
   // its decoded lines into Lines (whose storage is reused). False, with both
   // untouched, when the bytes fed so far complete no reply.
   bool Next(std::string& Raw, std::vector<std::u16string>& Lines);
+  // How many of the lines the last Next took are the greeting's, ahead of the
+  // reply's own; 0 but for a connection's first reply.
+  std::size_t GreetingLines() const { return greetingTaken_; }
 
   // Takes the complete lines of the reply in progress (a reply's rows that came
   // after its error line) out of the reader into Raw. False, Raw untouched, when
@@ -97,6 +106,9 @@ class TReplyReader {
 
   // Whether Line (without its line end) is a notification.
   static bool IsNotification(std::string_view Line);
+  // Whether Line (without its line end) is a greeting's; First: the greeting's
+  // first line.
+  static bool IsGreeting(std::string_view Line, bool First);
 
   // Drops every byte fed and every reply not yet taken, for a new connection;
   // notifications not yet taken stay.
@@ -121,6 +133,12 @@ class TReplyReader {
   std::size_t lineStart_ = 0;     // where its current line begins
   std::size_t scanned_ = 0;       // bytes_ before this hold no line end not yet seen
   bool errorLineSeen_ = false;    // the reply in progress holds its error line
+  // The greeting: whether a line to come may still be one of it (no other line
+  // has come on the connection), its lines so far, and those of the reply that
+  // Next took last.
+  bool greetingOpen_ = true;
+  std::size_t greetingLines_ = 0;
+  std::size_t greetingTaken_ = 0;
   std::size_t growthBound_ = 0;
   bool skipping_ = false;  // the line in progress is a notification being dropped
   bool loneEnds_ = false;  // the peer ends lines with a lone character: none waits for a partner

@@ -2,8 +2,15 @@
 // socket, the event dispatcher, and the bounds of the notification queue.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +18,36 @@
 #include "query/EventDispatcher.h"
 #include "query/Events.h"
 #include "tests/QueryTest.h"
+
+// Every allocation of the test program is counted, with the most bytes held at
+// once, so that what reading a line holds can be measured. Each block carries
+// its size ahead of it.
+namespace {
+
+constexpr std::size_t kSizeHeader = alignof(std::max_align_t);
+std::atomic<std::size_t> gHeldBytes{0};
+std::atomic<std::size_t> gPeakBytes{0};
+
+}  // namespace
+
+void* operator new(std::size_t Size) {
+  void* Block = std::malloc(Size + kSizeHeader);
+  if (Block == nullptr) throw std::bad_alloc();
+  *static_cast<std::size_t*>(Block) = Size;
+  const std::size_t Held = gHeldBytes.fetch_add(Size) + Size;
+  for (std::size_t Peak = gPeakBytes.load(); Held > Peak && !gPeakBytes.compare_exchange_weak(Peak, Held);) {
+  }
+  return static_cast<char*>(Block) + kSizeHeader;
+}
+
+void operator delete(void* Pointer) noexcept {
+  if (Pointer == nullptr) return;
+  void* Block = static_cast<char*>(Pointer) - kSizeHeader;
+  gHeldBytes.fetch_sub(*static_cast<std::size_t*>(Block));
+  std::free(Block);
+}
+
+void operator delete(void* Pointer, std::size_t) noexcept { operator delete(Pointer); }
 
 namespace quorvel::testing {
 namespace {
@@ -322,6 +359,125 @@ INSTANTIATE_TEST_SUITE_P(
                                       200001},
                       HostileLineCase{"BareBars", "notifyclientmoved " + std::string(1048000, '|'), 0}),
     [](const auto& Info) { return Info.param.Name; });
+
+// ---- What a line costs ----
+
+// From its making: the most bytes allocated and held at once beyond those held
+// before, and the process's CPU time.
+class TCost {
+ public:
+  TCost() : held_(gHeldBytes.load()), cpu_(std::clock()) { gPeakBytes = held_; }
+  std::size_t PeakBytes() const { return gPeakBytes.load() - std::min(held_, gPeakBytes.load()); }
+  double CpuSeconds() const { return static_cast<double>(std::clock() - cpu_) / CLOCKS_PER_SEC; }
+
+ private:
+  std::size_t held_;
+  std::clock_t cpu_;
+};
+
+template <class T>
+std::size_t TextSize(const std::optional<T>& Text) {
+  return Text ? Text->size() : 0;
+}
+template <class T>
+std::size_t TextSize(const T& Text) {
+  return Text.size();
+}
+
+// The invoker's name of an event that has one, else 0.
+std::size_t InvokerNameSize(const TEvent& Event) {
+  return std::visit(
+      [](const auto& E) -> std::size_t {
+        if constexpr (requires { E.invokername; })
+          return TextSize(E.invokername);
+        else
+          return 0;
+      },
+      Event);
+}
+
+struct LineCostCase {
+  const char* Name;
+  std::string Line;
+  bool ThroughRun;  // through the dispatcher, else ReadEvents
+  std::size_t Events;
+  std::size_t InvokerName;  // the length of every event's invoker name
+  friend void PrintTo(const LineCostCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class LineCostTest : public QueryTest, public ::testing::WithParamInterface<LineCostCase> {};
+
+// The bounds hold with room to spare on a loaded machine: the line's fields
+// shared by its entries are held once, not once per entry.
+TEST_P(LineCostTest, StaysWithinASmallMultipleOfTheLinesBytes) {
+  const LineCostCase& Case = GetParam();
+  PushWhenConnected(Server, Case.Line + "\n\r");
+  std::size_t Count = 0, Named = 0;
+  const auto See = [&](const TEvent& Event) {
+    ++Count;
+    Named += InvokerNameSize(Event) == Case.InvokerName;
+  };
+  const TCost Cost;
+  if (Case.ThroughRun) {
+    TEventDispatcher Events(*Client);
+    Events.On<TClientMovedEvent>([&](const TClientMovedEvent& E) { See(E); });
+    Events.On<TTextMessageEvent>([&](const TTextMessageEvent& E) { See(E); });
+    Events.On<TClientLeftViewEvent>([&](const TClientLeftViewEvent& E) { See(E); });
+    for (const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+         Count < Case.Events && std::chrono::steady_clock::now() < Until;)
+      Events.Run(1000);
+  } else {
+    TNotification Notification;
+    ASSERT_TRUE(Client->WaitForNotification(5000, Notification));
+    for (const TEvent& Event : ReadEvents(*Client, Notification)) See(Event);
+  }
+  const std::size_t Peak = Cost.PeakBytes();
+  const double Cpu = Cost.CpuSeconds();
+  RecordProperty("PeakBytes", std::to_string(Peak));
+  RecordProperty("CpuMs", std::to_string(static_cast<long long>(Cpu * 1000)));
+  EXPECT_EQ(Count, Case.Events);
+  EXPECT_EQ(Named, Case.Events);
+  // ReadEvents holds every event at once, each the size of the largest record.
+  const std::size_t Bound = 50 * Case.Line.size() + (Case.ThroughRun ? 0 : Case.Events * sizeof(TEvent));
+  EXPECT_LT(Peak, Bound) << Peak << " bytes held at once for a line of " << Case.Line.size();
+  EXPECT_LT(Cpu, 5.0) << Cpu << " s of CPU";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Review, LineCostTest,
+    ::testing::Values(
+        LineCostCase{"HalfAMegabyteInvokerForAQuarterMillionEntriesThroughRun",
+                     "notifyclientmoved ctid=2 reasonid=1 invokerid=3 invokername=" + std::string(520000, 'n') +
+                         " clid=1" + Entries(250000, "x"),
+                     true, 250001, 520000},
+        LineCostCase{"HundredKilobyteInvokerForTenThousandEntriesThroughReadEvents",
+                     "notifyclientmoved ctid=2 reasonid=1 invokerid=3 invokername=" + std::string(100000, 'n') +
+                         " clid=1" + Entries(10000, "clid=5"),
+                     false, 10001, 100000},
+        LineCostCase{"TextMessageInvokerThroughReadEvents",
+                     "notifytextmessage targetmode=3 msg=hi invokerid=3 invokername=" + std::string(100000, 'n') +
+                         Entries(10000, "msg=x"),
+                     false, 10001, 100000},
+        LineCostCase{"LongReasonThroughRun",
+                     "notifyclientleftview cfid=1 ctid=0 reasonid=5 invokerid=3 invokername=A reasonmsg=" +
+                         std::string(500000, 'r') + " clid=1" + Entries(200000, "x"),
+                     true, 200001, 1}),
+    [](const auto& Info) { return Info.param.Name; });
+
+TEST_F(DispatcherTest, RunKeepsItsTimeoutBetweenTheEntriesOfALine) {
+  Dispatcher->On<TClientMovedEvent>([this](const TClientMovedEvent& E) {
+    Seen.push_back("moved " + std::to_string(E.clid));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  PushWhenConnected(Server, Reply({"notifyclientmoved ctid=2 reasonid=1 clid=1|clid=2|clid=3|clid=4|clid=5|clid=6|"
+                                   "clid=7|clid=8|clid=9|clid=10",
+                                   kText}));
+  Dispatcher->Run(120);
+  EXPECT_LT(Seen.size(), 10u);
+  Dispatcher->Run(5000);
+  EXPECT_THAT(Seen, ElementsAre("moved 1", "moved 2", "moved 3", "moved 4", "moved 5", "moved 6", "moved 7", "moved 8",
+                                "moved 9", "moved 10", "text hi"));
+}
 
 TEST_F(DispatcherTest, ACallbackThatThrowsEndsRunAndTheRestOfItsLineComesNext) {
   Dispatcher->On<TClientMovedEvent>([this](const TClientMovedEvent& E) {

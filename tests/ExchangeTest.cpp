@@ -4,7 +4,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "platform/LogFile.h"
 #include "platform/Screen.h"
@@ -83,11 +86,69 @@ TEST_F(GreetingTest, GreetingLinesComeAheadOfTheFirstReply) {
   EXPECT_EQ(Client->FLines.back(), u"error id=0 msg=ok");
 }
 
-TEST_F(GreetingTest, WithoutADataLineTheLastGreetingLineIsTheDataLine) {
+TEST_F(GreetingTest, WithoutADataLineTheFirstReplyHasNone) {
   Server.Expect("use sid=1", kOk);
   Client->SendCommand(u"use sid=1", true, true);
-  EXPECT_EQ(Client->GetDataLine(), u"selected schandlerid=1");
+  EXPECT_EQ(Client->FLines.size(), 5u);
+  EXPECT_EQ(Client->GetDataLine(), u"");
 }
+
+// What the first command of a connection reads of its reply: its own lines,
+// never the greeting's.
+struct FirstCommandCase {
+  const char* Name;
+  std::string Greeting;
+  // Scripts the exchange on the server, makes the call and checks what it gets back.
+  std::function<void(FakeQueryServer&, TQuorvelTS3&)> Call;
+  friend void PrintTo(const FirstCommandCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class FirstCommandTest : public BasicQueryTest<>, public ::testing::WithParamInterface<FirstCommandCase> {
+ protected:
+  FirstCommandTest() : BasicQueryTest(GetParam().Greeting) {}
+};
+
+TEST_P(FirstCommandTest, ReadsOnlyItsOwnLines) { GetParam().Call(Server, *Client); }
+
+using TEntries = std::vector<std::vector<std::pair<std::u16string, std::u16string>>>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Greetings, FirstCommandTest,
+    ::testing::Values(
+        FirstCommandCase{"RawCommandWithoutDataAfterTheServerQueryGreeting", ServerQueryGreeting(),
+                         [](FakeQueryServer& S, TQuorvelTS3& C) {
+                           S.Expect("use sid=1", kOk);
+                           EXPECT_EQ(C.RawCommand(TCommandLine(C, u"use").Param(u"sid", 1)), TEntries{});
+                         }},
+        FirstCommandCase{"RawCommandWithoutDataAfterTheClientQueryGreeting", ClientQueryGreeting(),
+                         [](FakeQueryServer& S, TQuorvelTS3& C) {
+                           S.Expect("use sid=1", kOk);
+                           EXPECT_EQ(C.RawCommand(TCommandLine(C, u"use").Param(u"sid", 1)), TEntries{});
+                         }},
+        FirstCommandCase{
+            "RawCommandWithData", ClientQueryGreeting(),
+            [](FakeQueryServer& S, TQuorvelTS3& C) {
+              S.Expect("whoami", Reply({"clid=1 cid=2", "error id=0 msg=ok"}));
+              EXPECT_EQ(C.RawCommand(TCommandLine(C, u"whoami")), (TEntries{{{u"clid", u"1"}, {u"cid", u"2"}}}));
+            }},
+        FirstCommandCase{"CreateWhoseRowComesAfterItsErrorLine", ServerQueryGreeting(),
+                         [](FakeQueryServer& S, TQuorvelTS3& C) {
+                           S.Expect("servergroupadd name=x type=1", "error id=0 msg=ok\n\rsgid=7\n\r");
+                           std::int64_t Sgid = 0;
+                           C.ServerGroupAdd(u"x", 1, Sgid);
+                           EXPECT_EQ(Sgid, 7);
+                           S.Expect("servergroupadd name=y type=1", Reply({"sgid=8", "error id=0 msg=ok"}));
+                           C.ServerGroupAdd(u"y", 1, Sgid);
+                           EXPECT_EQ(Sgid, 8);
+                         }},
+        FirstCommandCase{"CreateWithoutARowRaises", ServerQueryGreeting(),
+                         [](FakeQueryServer& S, TQuorvelTS3& C) {
+                           S.Expect("servergroupadd name=x type=1", kOk);
+                           std::int64_t Sgid = -5;
+                           EXPECT_THROW(C.ServerGroupAdd(u"x", 1, Sgid), TTimeoutError);
+                           EXPECT_EQ(Sgid, -5);
+                         }}),
+    [](const auto& Info) { return Info.param.Name; });
 
 // ---- What goes on the wire ----
 

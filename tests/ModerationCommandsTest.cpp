@@ -190,12 +190,12 @@ class ModerationGreetingTest : public BasicQueryTest<> {
   ModerationGreetingTest() : BasicQueryTest(ServerQueryGreeting()) {}
 };
 
-TEST_F(ModerationGreetingTest, BanClientInTheFirstExchangeReadsTheGreetingLines) {
+TEST_F(ModerationGreetingTest, BanClientInTheFirstExchangeReadsItsOwnLines) {
   Server.Expect("banclient clid=5 time=0 banreason=x", Reply({"banid=7", "banid=8", "error id=0 msg=ok"}));
   TBanClientResponse Bans;
   Client->BanClient(5, 0, u"x", Bans);
-  EXPECT_EQ(Bans.banid1, -1);
-  EXPECT_EQ(Bans.banid2, -1);
+  EXPECT_EQ(Bans.banid1, 7);
+  EXPECT_EQ(Bans.banid2, 8);
 }
 
 TEST_F(ModerationCommandsTest, BanListReadsEveryRule) {
