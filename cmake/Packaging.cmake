@@ -45,7 +45,7 @@ install(FILES ${PROJECT_BINARY_DIR}/quorvel.pc DESTINATION ${QUORVEL_PC_DIR} COM
 
 # Debian packages (cpack -G DEB in the build folder): quorvel-nicks, the
 # library's headers, static library or link, CMake and pkg-config files
-# (libquorvel-dev) and, in a shared build, the shared library (libquorvel2).
+# (libquorvel-dev) and, in a shared build, the shared library (libquorvel3).
 set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR "quorvel")
 set(CPACK_PACKAGE_CONTACT "quorvel maintainers <maintainers@quorvel.invalid>")
