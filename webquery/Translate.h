@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Export.h"
+
 namespace quorvel::webquery {
 
 // What a command line becomes over HTTP: POST <Path> with Body (empty when the
@@ -30,8 +32,9 @@ TRequest Request(std::u16string_view Line, std::string_view Prefix);
 // What HTTP does not serve, by its command line: the message of the refusal
 // (from webquery/Messages.h), or nothing when the line can be sent. "use" is
 // served (it selects the path) unless it names something else than sid or port,
-// or asks for -virtual.
-std::optional<std::u16string> Refusal(std::u16string_view Line);
+// or asks for -virtual. Exported for the quorvel tool, whose --dry-run refuses
+// what a real run refuses.
+QUORVEL_API std::optional<std::u16string> Refusal(std::u16string_view Line);
 
 // The path a "use sid=..." or "use port=..." line selects: "/<sid>" or
 // "/byport/<port>". Nothing when Line is not such a line.
