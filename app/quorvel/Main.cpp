@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/quorvel/Output.h"
@@ -503,8 +504,7 @@ struct TTransferRequest {
 std::string ChannelPassword(bool Ask, std::int64_t Cid) {
   if (std::string Password = Variable("QUORVEL_CHANNEL_PASSWORD"); !Password.empty() || !Ask) return Password;
   std::optional<std::string> Password = terminal::ReadSecret("Password of channel " + std::to_string(Cid) + ": ");
-  if (!Password)
-    throw EUsage("no channel password: set QUORVEL_CHANNEL_PASSWORD (there is no terminal to ask on)");
+  if (!Password) throw EUsage("no channel password: set QUORVEL_CHANNEL_PASSWORD (there is no terminal to ask on)");
   return *Password;
 }
 
@@ -539,8 +539,8 @@ int Transfer(const TOptions& Options, const TTransferRequest& Request, bool Uplo
   TSettings Settings = Settle(Options);
   if (Options.DryRun) {
     // The password is masked whatever it is: nothing to ask for.
-    WriteOut(DryRun(Settings, {std::string(Upload ? "ftinitupload" : "ftinitdownload") + " name=" +
-                               Escaped(Request.Remote) + " cid=" + std::to_string(Cid) + " cpw=" +
+    WriteOut(DryRun(Settings, {std::string(Upload ? "ftinitupload" : "ftinitdownload") +
+                               " name=" + Escaped(Request.Remote) + " cid=" + std::to_string(Cid) + " cpw=" +
                                (Upload ? std::string(" overwrite=") + (Request.Overwrite ? "1" : "0") +
                                              " resume=" + (Request.Resume ? "1" : "0")
                                        : std::string())}));
@@ -726,21 +726,20 @@ int main(int argc, char** argv) {
         ->type_name("CID");
     Command->add_flag("--ask-cpw", Transfer.AskPassword,
                       "Ask for the channel's password on the terminal (else QUORVEL_CHANNEL_PASSWORD, else none)");
-    // Hidden: it is there to refuse a password given on the command line.
-    Command
-        ->add_option_function<std::string>("--cpw",
-                                           [](const std::string&) {
-                                             throw CLI::ValidationError(
-                                                 "--cpw", "no option takes the channel's password, since the process "
-                                                          "list shows it: set QUORVEL_CHANNEL_PASSWORD or use --ask-cpw");
-                                           })
-        ->group("");
     Command->add_flag("--overwrite", Transfer.Overwrite, "Replace a file of the same name");
     Command->add_flag("--resume", Transfer.Resume, "Continue a transfer that stopped");
   }
   for (CLI::App* Command : {Run, TreeCommand, ProfilesCommand, EventsCommand, UploadCommand, DownloadCommand})
     Command->footer(kCommandFooter);
 
+  // The channel's password was an option once: it is refused by name, since
+  // the process list shows every argument.
+  for (int I = 1; I < argc && std::string_view(argv[I]) != "--"; ++I)
+    if (std::string_view(argv[I]) == "--cpw" || std::string_view(argv[I]).starts_with("--cpw="))
+      return Failed(
+          "--cpw: no option takes the channel's password, since the process list shows it: set "
+          "QUORVEL_CHANNEL_PASSWORD or use --ask-cpw",
+          kUsage);
   try {
     App.parse(argc, argv);
   } catch (const CLI::ParseError& Bad) {

@@ -84,7 +84,7 @@ std::vector<TProfile> ReadProfiles(const std::filesystem::path& File) {
   for (const std::filesystem::path& Path : {File, File.parent_path()})
     if (std::optional<std::string> Why = terminal::ChangeableByOthers(Path)) {
       const std::string Text = platform::Utf8FromUtf16(platform::UserFiles::PathText(Path));
-      throw EUsage(Name + " is not used, since " + (Path == File ? "" : "its folder ") + *Why +
+      throw EUsage(Name + " is not used, since " + (Path == File ? "it " : "its folder ") + *Why +
                    " (it could send a password to another host): make " + Text +
                    " yours and writable by you only (chown, chmod go-w)");
     }

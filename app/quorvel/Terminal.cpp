@@ -111,8 +111,8 @@ std::optional<std::string> OpenToOthers(const std::filesystem::path& Path) {
 std::optional<std::string> ChangeableByOthers(const std::filesystem::path& Path) {
   struct stat Info {};
   if (::stat(Path.c_str(), &Info) != 0) return std::nullopt;
-  if (Info.st_uid != ::geteuid()) return "it belongs to another account";
-  if ((Info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "other accounts can change it";
+  if (Info.st_uid != ::geteuid()) return "belongs to another account";
+  if ((Info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "can be changed by other accounts";
   return std::nullopt;
 }
 
