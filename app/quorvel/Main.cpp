@@ -732,8 +732,8 @@ int main(int argc, char** argv) {
   for (CLI::App* Command : {Run, TreeCommand, ProfilesCommand, EventsCommand, UploadCommand, DownloadCommand})
     Command->footer(kCommandFooter);
 
-  // The channel's password was an option once: it is refused by name, since
-  // the process list shows every argument.
+  // A channel password given as --cpw is refused by name, not taken for an
+  // unknown option: the process list shows every argument.
   for (int I = 1; I < argc && std::string_view(argv[I]) != "--"; ++I)
     if (std::string_view(argv[I]) == "--cpw" || std::string_view(argv[I]).starts_with("--cpw="))
       return Failed(
