@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Export.h"
 #include "platform/LogFile.h"
 
 namespace quorvel {
@@ -17,8 +18,9 @@ inline constexpr std::string_view kSecretMask = "********";
 
 // Line with the value of each item whose key names a secret (a password, a
 // token, a transfer key, an API key) replaced by kSecretMask. Items begin at the
-// start of the line, after a blank or after the "|" between entries.
-std::string MaskSecrets(std::string_view Line);
+// start of the line, after a blank or after the "|" between entries. Exported
+// for the quorvel tool, whose --dry-run masks what this log masks.
+QUORVEL_API std::string MaskSecrets(std::string_view Line);
 
 // Whether the value of Key is a secret, by its name.
 bool IsSecretKey(std::string_view Key);

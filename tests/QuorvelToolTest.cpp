@@ -30,6 +30,7 @@
 #include "tests/FakeTransferServer.h"
 #include "tests/FakeWebQueryServer.h"
 #include "tests/Program.h"
+#include "tests/TestAccount.h"
 #if QUORVEL_TOOL_SSH
 #include "tests/SshServer.h"
 #endif
@@ -58,7 +59,15 @@ struct ToolStep {
 
 const std::string kClients = Reply(
     {"clid=1 client_nickname=Anna\\sB\xC3\xA4r|clid=2 client_nickname=Bo", "error id=0 msg=ok"});
+// What a control character in server text shows as: U+FFFD.
+const std::string kReplaced = "\xEF\xBF\xBD";
 const std::string kRefused = Reply({"error id=512 msg=invalid\\sclientID extra_msg=no\\sclient\\s1"});
+
+// Whose the profiles file or its folder is.
+enum class Owner { Tester, OtherFile, OtherFolder };
+
+// Where standard output goes.
+enum class Into { Pipe, FullDisk, ClosedPipe };
 
 struct ToolCase {
   std::string Name;
@@ -67,6 +76,9 @@ struct ToolCase {
   std::string Input{};
   std::string Profiles{};  // profiles.ini ("$PORT" replaced); empty: no file
   fs::perms Mode = fs::perms::owner_read | fs::perms::owner_write;
+  fs::perms FolderMode = fs::perms::owner_all;
+  Owner Owned = Owner::Tester;  // another: the test account's (tests/TestAccount.h)
+  Into To = Into::Pipe;
   std::vector<ToolStep> Script{};
   std::string Output{};
   Matcher<const std::string&> Errors = IsEmpty();
@@ -112,10 +124,11 @@ class ToolFixture {
     return Env;
   }
 
-  void WriteProfiles(const std::string& Text, fs::perms Mode) const {
+  void WriteProfiles(const std::string& Text, fs::perms Mode, fs::perms FolderMode = fs::perms::owner_all) const {
     const fs::path File = Home / "config" / "quorvel" / "profiles.ini";
     std::ofstream(File) << Text;
     fs::permissions(File, Mode);
+    fs::permissions(File.parent_path(), FolderMode);
   }
 
   fs::path Home;
@@ -134,9 +147,25 @@ TEST_P(QuorvelToolTest, RunsAsAnAdminRunsIt) {
   for (const ToolStep& Step : Case.Script) Server.Expect(Step.Line, Step.Reply, Step.How);
   const std::string Port = std::to_string(Server.Port());
   const std::string Dead = std::to_string(DeadPort());
-  if (!Case.Profiles.empty()) WriteProfiles(Replaced(Case.Profiles, "$PORT", Port), Case.Mode);
+  if (!Case.Profiles.empty()) WriteProfiles(Replaced(Case.Profiles, "$PORT", Port), Case.Mode, Case.FolderMode);
+  if (Case.Owned != Owner::Tester) {
+    REQUIRE_TEST_ACCOUNT();
+    const fs::path Folder = Home / "config" / "quorvel";
+    const passwd* Account = ::getpwnam(kTestAccount);
+    const fs::path Given = Case.Owned == Owner::OtherFile ? Folder / "profiles.ini" : Folder;
+    ASSERT_EQ(::chown(Given.c_str(), Account->pw_uid, Account->pw_gid), 0);
+  }
 
-  std::vector<std::string> Argv = {kQuorvel};
+  // A shell sends standard output elsewhere: to a full disk, or into a pipe
+  // whose reader has gone (it ends at once; the tool starts half a second later).
+  std::vector<std::string> Argv = Case.To == Into::FullDisk
+                                      ? std::vector<std::string>{"/bin/sh", "-c", "exec \"$@\" > /dev/full", "sh"}
+                                  : Case.To == Into::ClosedPipe
+                                      ? std::vector<std::string>{"/bin/bash", "-c",
+                                                                 "{ sleep 0.5; \"$@\"; } | true; exit ${PIPESTATUS[0]}",
+                                                                 "bash"}
+                                      : std::vector<std::string>{};
+  Argv.push_back(kQuorvel);
   for (const std::string& Arg : Case.Args) Argv.push_back(Replaced(Replaced(Arg, "$PORT", Port), "$DEAD", Dead));
   const ProgramRun Run = RunProgram(Argv, Environment(Case.Env), 20000, Case.Input);
 
@@ -179,6 +208,58 @@ INSTANTIATE_TEST_SUITE_P(
                  .Args = Args({"run", "--format", "text"}, Args(kTcp, {"clientlist"})),
                  .Script = {{"clientlist", kClients}},
                  .Output = "clid=1\nclient_nickname=Anna B\xC3\xA4r\n\nclid=2\nclient_nickname=Bo\n"},
+        // Server text on a terminal is text, never commands: control characters
+        // and direction overrides in values, keys and names show as U+FFFD.
+        ToolCase{.Name = "TableShowsControlsAsText",
+                 .Args = Args({"run", "--format", "table"}, Args(kTcp, {"clientlist"})),
+                 .Script = {{"clientlist", Reply({"clid=1 client_nickname=A\x1B]0;pwned\x07"
+                                                  "B\xC2\x9B"
+                                                  "2J\xE2\x80\xAE"
+                                                  "C "
+                                                  "x\x1B[5m=1",
+                                                  "error id=0 msg=ok"})}},
+                 .Output = "clid  client_nickname    x" + kReplaced + "[5m\n1     A" + kReplaced + "]0;pwned" +
+                           kReplaced + "B" + kReplaced + "2J" + kReplaced + "C  1\n"},
+        ToolCase{.Name = "TextShowsControlsAsText",
+                 .Args = Args({"run", "--format", "text"}, Args(kTcp, {"clientlist"})),
+                 .Script = {{"clientlist", Reply({"clid=1 client_nickname=N" + std::string(1, '\0') +
+                                                      "U\xC2\x85L\\sR\xE2\x81\xA6T\x1B[2J\\nX\x7F k\x1B]0;t\x07=v",
+                                                  "error id=0 msg=ok"})}},
+                 .Output = "clid=1\nclient_nickname=N" + kReplaced + "U" + kReplaced + "L R" + kReplaced + "T" +
+                           kReplaced + "[2J\\nX" + kReplaced + "\nk" + kReplaced + "]0;t" + kReplaced + "=v\n"},
+        ToolCase{.Name = "TreeShowsControlsAsText",
+                 .Args = Args({"tree", "--format", "text"}, kTcp),
+                 .Script = {{"serverinfo", Reply({"virtualserver_name=S\x1B]2;x\x07", "error id=0 msg=ok"})},
+                            {"channellist", Reply({"cid=1 pid=0 channel_order=0 channel_name=L\xE2\x80\xAEobby\\nX",
+                                                   "error id=0 msg=ok"})},
+                            {"clientlist -away -voice", Reply({"clid=1 cid=1 client_nickname=A\xC2\x9B"
+                                                               "1m client_type=0",
+                                                               "error id=0 msg=ok"})}},
+                 .Output = "S" + kReplaced + "]2;x" + kReplaced + "\n`- L" + kReplaced + "obby\\nX\n   `- * A" +
+                           kReplaced + "1m\n"},
+        // Output that was lost ends with status 4; a reader that went away
+        // ends the tool quietly.
+        ToolCase{.Name = "OutputLostOnAFullDisk",
+                 .Args = Args({"run"}, Args(kTcp, {"whoami"})),
+                 .To = Into::FullDisk,
+                 .Script = {{"whoami", Reply({"client_id=5", "error id=0 msg=ok"})}},
+                 .Errors = HasSubstr("quorvel: standard output could not be written"),
+                 .Status = 4},
+        ToolCase{.Name = "ChannelInfoIntoAFullFile",
+                 .Args = Args({"run", "--format", "text"}, Args(kTcp, {"channelinfo cid=5"})),
+                 .To = Into::FullDisk,
+                 .Script = {{"channelinfo cid=5", Reply({"channel_name=Lobby", "error id=0 msg=ok"})}},
+                 .Errors = HasSubstr("standard output could not be written"),
+                 .Status = 4},
+        ToolCase{.Name = "HelpLostOnAFullDisk",
+                 .Args = {"--help"},
+                 .To = Into::FullDisk,
+                 .Errors = HasSubstr("standard output could not be written"),
+                 .Status = 4},
+        ToolCase{.Name = "ClosedPipeEndsQuietly",
+                 .Args = Args({"run"}, Args(kTcp, {"whoami"})),
+                 .To = Into::ClosedPipe,
+                 .Script = {{"whoami", Reply({"client_id=5", "error id=0 msg=ok"})}}},
         // Batches: one object per line; the first refusal stops them unless
         // --keep-going.
         ToolCase{
@@ -266,6 +347,44 @@ INSTANTIATE_TEST_SUITE_P(
                  .Script = {{"whoami", Reply({"a=1", "error id=0 msg=ok"})}},
                  .Output = R"([{"a":"1"}])"
                            "\n"},
+        // A file that another account can change could send the password from
+        // the environment to a host of its choosing.
+        ToolCase{
+            .Name = "AProfileOthersCanChangeIsRefused",
+            .Args = {"run", "whoami"},
+            .Env = {{"QUORVEL_PASSWORD", kSecret}},
+            .Profiles = "[default]\nhost = 127.0.0.1\nport = $PORT\nuser = serveradmin\n",
+            .Mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read | fs::perms::others_write,
+            .Errors = HasSubstr("profiles.ini is not used, since it can be changed by other accounts"),
+            .Status = 2},
+        ToolCase{.Name = "AProfileItsGroupCanChangeIsRefused",
+                 .Args = {"run", "whoami"},
+                 .Env = {{"QUORVEL_PASSWORD", kSecret}},
+                 .Profiles = "[default]\nhost = 127.0.0.1\nport = $PORT\nuser = serveradmin\n",
+                 .Mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write,
+                 .Errors = HasSubstr("since it can be changed by other accounts"),
+                 .Status = 2},
+        ToolCase{.Name = "AProfileInAFolderOthersCanChangeIsRefused",
+                 .Args = {"run", "whoami"},
+                 .Env = {{"QUORVEL_PASSWORD", kSecret}},
+                 .Profiles = "[default]\nhost = 127.0.0.1\nport = $PORT\nuser = serveradmin\n",
+                 .FolderMode = fs::perms::owner_all | fs::perms::others_all,
+                 .Errors = HasSubstr("since its folder can be changed by other accounts"),
+                 .Status = 2},
+        ToolCase{.Name = "AProfileOfAnotherAccountIsRefused",
+                 .Args = {"run", "whoami"},
+                 .Env = {{"QUORVEL_PASSWORD", kSecret}},
+                 .Profiles = "[default]\nhost = 127.0.0.1\nport = $PORT\nuser = serveradmin\n",
+                 .Owned = Owner::OtherFile,
+                 .Errors = HasSubstr("since it belongs to another account"),
+                 .Status = 2},
+        ToolCase{.Name = "AProfileInAFolderOfAnotherAccountIsRefused",
+                 .Args = {"run", "whoami"},
+                 .Env = {{"QUORVEL_PASSWORD", kSecret}},
+                 .Profiles = "[default]\nhost = 127.0.0.1\nport = $PORT\nuser = serveradmin\n",
+                 .Owned = Owner::OtherFolder,
+                 .Errors = HasSubstr("since its folder belongs to another account"),
+                 .Status = 2},
         ToolCase{.Name = "UnknownKey",
                  .Args = {"run", "whoami"},
                  .Profiles = "[default]\nhost = 127.0.0.1\npasword = x\n",
@@ -287,8 +406,35 @@ INSTANTIATE_TEST_SUITE_P(
                  .Args = {"run", "--dry-run", "--port", "1", "--user", "serveradmin", "--server", "1",
                           "clientpoke clid=1 msg=hi\\sall"},
                  .Env = {{"QUORVEL_PASSWORD", kSecret}},
-                 .Output = "# tcp localhost:1\nlogin client_login_name=serveradmin client_login_password=***\nuse "
+                 .Output = "# tcp localhost:1\nlogin client_login_name=serveradmin client_login_password=********\nuse "
                            "sid=1\nclientpoke clid=1 msg=hi\\sall\nquit\n"},
+        ToolCase{.Name = "DryRunMasksWhatTheLogMasks",
+                 .Args = {"run", "--dry-run", "--port", "1", "serveredit virtualserver_password=s3cret",
+                          "tokendelete token=abc", "channeledit cid=5 channel_password=pw", "login serveradmin pw"},
+                 .Output = "# tcp localhost:1\nserveredit virtualserver_password=********\ntokendelete token=********\n"
+                           "channeledit cid=5 channel_password=********\nlogin serveradmin ********\nquit\n"},
+        ToolCase{.Name = "DryRunMasksOverHttp",
+                 .Args = {"run", "--dry-run", "--port", "10080", "channeledit cid=5 channel_password=pw"},
+                 .Output = "# http localhost:10080\nPOST /channeledit\n"
+                           R"({"cid":"5","channel_password":"********"})"
+                           "\n"},
+        ToolCase{.Name = "DryRunMasksTheChannelPassword",
+                 .Args = {"download", "--dry-run", "--port", "1", "--cid", "5", "/notes.txt", "notes.txt"},
+                 .Env = {{"QUORVEL_CHANNEL_PASSWORD", kSecret}},
+                 .Output = "# tcp localhost:1\nftinitdownload name=\\/notes.txt cid=5 cpw=********\nquit\n"},
+        ToolCase{.Name = "DryRunRefusesATransferOverHttpAsTheRunDoes",
+                 .Args = {"upload", "--dry-run", "--port", "10080", "star.png", "/icon_1"},
+                 .Errors = HasSubstr("ftinitupload"),
+                 .Status = 2},
+        // No channel password on the command line, where the process list shows it.
+        ToolCase{.Name = "ChannelPasswordOptionRefused",
+                 .Args = Args({"download", "--cpw", kSecret}, Args(kTcp, {"/notes.txt", "notes.txt"})),
+                 .Errors = HasSubstr("set QUORVEL_CHANNEL_PASSWORD"),
+                 .Status = 2},
+        ToolCase{.Name = "ChannelPasswordAskedWithoutATerminal",
+                 .Args = Args({"download", "--ask-cpw"}, Args(kTcp, {"/notes.txt", "notes.txt"})),
+                 .Errors = HasSubstr("no channel password: set QUORVEL_CHANNEL_PASSWORD"),
+                 .Status = 2},
         ToolCase{.Name = "DryRunHttp",
                  .Args = {"run", "--dry-run", "--port", "10080", "--voice-port", "9987",
                           "clientpoke clid=1|clid=2 "
@@ -544,11 +690,11 @@ class QuorvelTransferTest : public ToolFixture, public ::testing::Test {
   }
   void TearDown() override { ToolFixture::TearDown(); }
 
-  ProgramRun Run(std::vector<std::string> Rest) {
+  ProgramRun Run(std::vector<std::string> Rest, const std::vector<std::pair<std::string, std::string>>& Set = {}) {
     std::vector<std::string> Argv = {kQuorvel,   "--host", "127.0.0.1", "--port", std::to_string(Server.Port()),
                                      "--server", "1"};
     Argv.insert(Argv.end(), Rest.begin(), Rest.end());
-    return RunProgram(Argv, Environment({}));
+    return RunProgram(Argv, Environment(Set));
   }
   std::string Ticket(const std::string& Size) const {
     return Reply({"clientftfid=1 serverftfid=2 ftkey=KEY1 port=" + std::to_string(Data.Port()) + " " + Size,
@@ -578,7 +724,8 @@ TEST_F(QuorvelTransferTest, DownloadsAFileOfAChannelWithItsPassword) {
   Server.Expect("ftinitdownload clientftfid=*", Ticket("size=5"));
   Data.ServeDownload("KEY1", "hello");
   const fs::path Local = Home / "notes.txt";
-  const ProgramRun R = Run({"download", "--cid", "5", "--cpw", "p w", "/notes.txt", Local.string()});
+  const ProgramRun R = Run({"download", "--cid", "5", "/notes.txt", Local.string()},
+                           {{"QUORVEL_CHANNEL_PASSWORD", "p w"}});
   EXPECT_EQ(R.Status, 0) << R.Errors;
   std::ifstream In(Local, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "hello");

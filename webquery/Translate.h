@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Export.h"
+
 namespace quorvel::webquery {
 
 // What a command line becomes over HTTP: POST <Path> with Body (empty when the
@@ -31,8 +33,9 @@ TRequest Request(std::u16string_view Line, std::string_view Prefix);
 // (from webquery/Messages.h), or nothing when the line can be sent. A command
 // word of other characters than a-z, 0-9 and "_" is refused (it would change
 // the path). "use" is served (it selects the path) unless it names something
-// else than sid or port, or asks for -virtual.
-std::optional<std::u16string> Refusal(std::u16string_view Line);
+// else than sid or port, or asks for -virtual. Exported for the quorvel tool,
+// whose --dry-run refuses what a real run refuses.
+QUORVEL_API std::optional<std::u16string> Refusal(std::u16string_view Line);
 
 // False for a key that holds a control character (U+0000 to U+001F, U+007F to
 // U+009F): in the header it would end the line and add headers of its own.

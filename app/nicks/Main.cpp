@@ -54,7 +54,8 @@ std::u16string Report(const Exception& Failure, const nicks::TApiKey& Key) {
 
 bool PrintUsage(TStream To) {
   namespace msg = quorvel::app::messages;
-  return Console::WriteLines(std::vector<std::u16string>(std::begin(msg::kUsage), std::end(msg::kUsage)), To);
+  return Console::WriteLines(std::vector<std::u16string>(std::begin(msg::kUsage), std::end(msg::kUsage)), To) ==
+         Console::TWritten::All;
 }
 
 }  // namespace
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
     const std::string_view Argument = argv[1];
     if (argc == 2 && Argument == "--help") return PrintUsage(TStream::Output) ? EXIT_SUCCESS : EXIT_FAILURE;
     if (argc == 2 && Argument == "--version") {
-      const bool Written = Console::WriteLine(u"quorvel-nicks " + quorvel::platform::Utf16FromAscii(QUORVEL_VERSION));
+      const bool Written = Console::WriteLine(u"quorvel-nicks " + quorvel::platform::Utf16FromAscii(QUORVEL_VERSION)) ==
+                           Console::TWritten::All;
       return Written ? EXIT_SUCCESS : EXIT_FAILURE;
     }
     PrintUsage(TStream::Error);

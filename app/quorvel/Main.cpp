@@ -2,7 +2,7 @@
 // SSH, HTTP and HTTPS, with profiles, JSON for scripts and tables for people.
 //
 // Exit status: 0 all done; 1 the server refused a command; 2 bad usage, a bad
-// profile or bad input; 3 no connection.
+// profile or bad input; 3 no connection; 4 standard output could not be written.
 #include <CLI/CLI.hpp>
 
 #include <charconv>
@@ -13,7 +13,9 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/quorvel/Output.h"
@@ -25,7 +27,9 @@
 #include "platform/UserFiles.h"
 #include "query/EventDispatcher.h"
 #include "query/QuorvelTS3A.h"
+#include "query/TrafficLog.h"
 #include "transfer/FileTransfer.h"
+#include "webquery/Translate.h"
 
 namespace {
 
@@ -36,6 +40,7 @@ using quorvel::platform::Utf8FromUtf16;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 constexpr int kNoConnection = 3;
+constexpr int kOutputLost = 4;
 
 // events reconnects by itself: the first try after half a second, later ones
 // after twice the delay before, at most half a minute, for about an hour.
@@ -45,17 +50,19 @@ constexpr std::int32_t kLongestReconnectDelayMs = 30000;
 
 constexpr char kFooter[] =
     "Exit status: 0 all done; 1 the server refused a command (its error on standard error); 2 bad usage, a bad "
-    "profile or bad input; 3 no connection (refused, host key or certificate refused, timed out, closed).\n\n"
+    "profile or bad input; 3 no connection (refused, host key or certificate refused, timed out, closed); 4 standard "
+    "output could not be written (a closed pipe ends quietly, status 0).\n\n"
     "Environment: QUORVEL_PROFILE the profile to use; QUORVEL_PASSWORD the query password (else the profile's, "
-    "else a prompt on a terminal); QUORVEL_API_KEY the WebQuery key (else the profile's). No option takes a "
-    "secret: it would show in the process list.\n\n"
+    "else a prompt on a terminal); QUORVEL_API_KEY the WebQuery key (else the profile's); "
+    "QUORVEL_CHANNEL_PASSWORD the channel's password for upload and download (else a prompt with --ask-cpw). No "
+    "option takes a secret: it would show in the process list.\n\n"
     "Profiles: ${XDG_CONFIG_HOME:-~/.config}/quorvel/profiles.ini (Windows: %APPDATA%\\quorvel\\profiles.ini), "
     "one [name] section each with host, port, transport, user, password, api_key, server, voice_port, nickname, "
     "fingerprint, ca_file, known_hosts, rate; [default] when none is named. Options win over the profile.";
 
 constexpr char kCommandFooter[] =
     "The connection and output options (quorvel --help) go before or after the command. Exit status: 0 all done; "
-    "1 the server refused; 2 bad usage, profile or input; 3 no connection.";
+    "1 the server refused; 2 bad usage, profile or input; 3 no connection; 4 output lost.";
 
 // What the options say, as given; empty: not given.
 struct TOptions {
@@ -250,9 +257,13 @@ nlohmann::ordered_json WebBody(const std::string& Line) {
   return nlohmann::ordered_json(Sets);
 }
 
+std::string Escaped(const std::string& Text) { return Utf8FromUtf16(quorvel::codec::Escape(Utf16FromUtf8(Text))); }
+
+// What a run would send, with the values of secrets masked as the traffic log
+// masks them. Throws EInvalidCommand for a line that HTTP does not serve, as
+// the run would.
 std::vector<std::string> DryRun(const TSettings& Settings, const std::vector<std::string>& Lines) {
   std::vector<std::string> Out{"# " + Settings.Transport + " " + Settings.Host + ":" + std::to_string(Settings.Port)};
-  auto Escaped = [](const std::string& Text) { return Utf8FromUtf16(quorvel::codec::Escape(Utf16FromUtf8(Text))); };
   if (Web(Settings)) {
     const std::string Prefix = Settings.Server      ? "/" + std::to_string(*Settings.Server)
                                : Settings.VoicePort ? "/byport/" + std::to_string(*Settings.VoicePort)
@@ -260,9 +271,12 @@ std::vector<std::string> DryRun(const TSettings& Settings, const std::vector<std
     std::vector<std::string> Sent = Lines;
     if (!Settings.Nickname.empty())
       Sent.insert(Sent.begin(), "clientupdate client_nickname=" + Escaped(Settings.Nickname));
+    for (const std::string& Line : Sent)
+      if (std::optional<std::u16string> Refused = quorvel::webquery::Refusal(Utf16FromUtf8(Line)))
+        throw EInvalidCommand(*Refused);
     for (const std::string& Line : Sent) {
       Out.push_back("POST " + Prefix + "/" + Line.substr(0, Line.find(' ')));
-      const nlohmann::ordered_json Body = WebBody(Line);
+      const nlohmann::ordered_json Body = WebBody(quorvel::MaskSecrets(Line));
       if (!Body.empty()) Out.push_back(JsonText(Body));
     }
     return Out;
@@ -270,12 +284,13 @@ std::vector<std::string> DryRun(const TSettings& Settings, const std::vector<std
   if (Settings.Transport == "ssh")
     Out.push_back("# ssh login " + (Settings.User.empty() ? std::string("serveradmin") : Settings.User));
   else if (!Settings.User.empty())
-    Out.push_back("login client_login_name=" + Escaped(Settings.User) + " client_login_password=***");
+    Out.push_back("login client_login_name=" + Escaped(Settings.User) + " client_login_password=");
   if (Settings.Server) Out.push_back("use sid=" + std::to_string(*Settings.Server));
   if (Settings.VoicePort) Out.push_back("use port=" + std::to_string(*Settings.VoicePort));
   if (!Settings.Nickname.empty()) Out.push_back("clientupdate client_nickname=" + Escaped(Settings.Nickname));
   Out.insert(Out.end(), Lines.begin(), Lines.end());
   Out.push_back("quit");
+  for (std::string& Line : Out) Line = quorvel::MaskSecrets(Line);
   return Out;
 }
 
@@ -391,7 +406,7 @@ void PrintRecord(TFormat Format, const TEntry& Record) {
     WriteOut(JsonText(EntryJson(Record)));
   } else {
     std::string Line;
-    for (const auto& [Key, Value] : Record) Line += (Line.empty() ? "" : " ") + Key + "=" + Value;
+    for (const auto& [Key, Value] : Record) Line += (Line.empty() ? "" : " ") + Shown(Key) + "=" + Shown(Value);
     WriteOut(Line);
   }
 }
@@ -478,10 +493,20 @@ int Events(const TOptions& Options, const std::vector<std::string>& Categories) 
 // ---- upload and download ----
 
 struct TTransferRequest {
-  std::string Local, Remote, Cid = "0", ChannelPassword;
+  std::string Local, Remote, Cid = "0";
+  bool AskPassword = false;
   bool Overwrite = false;
   bool Resume = false;
 };
+
+// The channel's password: QUORVEL_CHANNEL_PASSWORD, else asked for on the
+// terminal when Ask, else none (empty).
+std::string ChannelPassword(bool Ask, std::int64_t Cid) {
+  if (std::string Password = Variable("QUORVEL_CHANNEL_PASSWORD"); !Password.empty() || !Ask) return Password;
+  std::optional<std::string> Password = terminal::ReadSecret("Password of channel " + std::to_string(Cid) + ": ");
+  if (!Password) throw EUsage("no channel password: set QUORVEL_CHANNEL_PASSWORD (there is no terminal to ask on)");
+  return *Password;
+}
 
 // The progress bar on standard error: bytes, percent, rate and time left,
 // redrawn at most ten times a second and once at the end.
@@ -513,15 +538,15 @@ int Transfer(const TOptions& Options, const TTransferRequest& Request, bool Uplo
   const std::int64_t Cid = Whole("cid", Request.Cid, 0, INT64_MAX);
   TSettings Settings = Settle(Options);
   if (Options.DryRun) {
-    auto Escaped = [](const std::string& Text) { return Utf8FromUtf16(quorvel::codec::Escape(Utf16FromUtf8(Text))); };
-    WriteOut(
-        DryRun(Settings, {std::string(Upload ? "ftinitupload" : "ftinitdownload") + " name=" + Escaped(Request.Remote) +
-                          " cid=" + std::to_string(Cid) + " cpw=" + (Request.ChannelPassword.empty() ? "" : "***") +
-                          (Upload ? std::string(" overwrite=") + (Request.Overwrite ? "1" : "0") +
-                                        " resume=" + (Request.Resume ? "1" : "0")
-                                  : std::string())}));
+    // The password is masked whatever it is: nothing to ask for.
+    WriteOut(DryRun(Settings, {std::string(Upload ? "ftinitupload" : "ftinitdownload") +
+                               " name=" + Escaped(Request.Remote) + " cid=" + std::to_string(Cid) + " cpw=" +
+                               (Upload ? std::string(" overwrite=") + (Request.Overwrite ? "1" : "0") +
+                                             " resume=" + (Request.Resume ? "1" : "0")
+                                       : std::string())}));
     return EXIT_SUCCESS;
   }
+  const std::u16string Password = Utf16FromUtf8(ChannelPassword(Request.AskPassword, Cid));
   std::unique_ptr<TQuorvelTS3> Query = Open(Settings);
   quorvel::TFileTransfer Files(*Query);
   const bool Bar = terminal::IsTerminal(terminal::TStream::Error);
@@ -531,13 +556,13 @@ int Transfer(const TOptions& Options, const TTransferRequest& Request, bool Uplo
     How.Overwrite = Request.Overwrite;
     How.Resume = Request.Resume;
     if (Bar) How.Progress = ProgressBar();
-    Files.Upload(Cid, Utf16FromUtf8(Request.ChannelPassword), Utf16FromUtf8(Request.Remote), Local, How);
+    Files.Upload(Cid, Password, Utf16FromUtf8(Request.Remote), Local, How);
   } else {
     quorvel::TDownloadOptions How;
     How.Overwrite = Request.Overwrite;
     How.Resume = Request.Resume;
     if (Bar) How.Progress = ProgressBar();
-    Files.Download(Cid, Utf16FromUtf8(Request.ChannelPassword), Utf16FromUtf8(Request.Remote), Local, How);
+    Files.Download(Cid, Password, Utf16FromUtf8(Request.Remote), Local, How);
   }
   Query->Quit();
   return EXIT_SUCCESS;
@@ -588,6 +613,42 @@ int Profiles(const TOptions& Options) {
 
 int Failed(const std::string& Text, int Status) {
   WriteError("quorvel: " + Text);
+  return Status;
+}
+
+// Runs a command and closes standard output after it; its exceptions as the
+// exit status and a message.
+int Finished(const std::function<int()>& Command) {
+  try {
+    const int Status = Command();
+    CloseOut();
+    return Status;
+  } catch (const EOutputClosed&) {
+    return EXIT_SUCCESS;
+  } catch (const EOutputLost& Lost) {
+    return Failed(Lost.what(), kOutputLost);
+  } catch (const EUsage& Bad) {
+    return Failed(Bad.what(), kUsage);
+  } catch (const TTS3Error& Refused) {
+    return Failed("error " + std::to_string(Refused.Error.id) + ": " + Utf8FromUtf16(Refused.Message()), kRefused);
+  } catch (const TTS3FtInitError& Refused) {
+    return Failed(Utf8FromUtf16(Refused.Message()), kRefused);
+  } catch (const EFileError& Bad) {
+    return Failed(Utf8FromUtf16(Bad.Message()), kUsage);
+  } catch (const EInvalidCommand& Bad) {
+    return Failed(Utf8FromUtf16(Bad.Message()), kUsage);
+  } catch (const Exception& Lost) {
+    return Failed(Utf8FromUtf16(Lost.Message()), kNoConnection);
+  }
+}
+
+// The help or the version, which CLI11 formats, written as all other output.
+int Printed(const CLI::App& App, const CLI::ParseError& Done) {
+  std::stringstream Text;
+  const int Status = App.exit(Done, Text, Text);
+  std::vector<std::string> Lines;
+  for (std::string Line; std::getline(Text, Line);) Lines.push_back(Line);
+  WriteOut(Lines);
   return Status;
 }
 
@@ -663,40 +724,36 @@ int main(int argc, char** argv) {
     if (Command == DownloadCommand) Command->add_option("LOCAL", Transfer.Local, "The local file")->required();
     Command->add_option("--cid", Transfer.Cid, "The channel (default 0: the server's icons and avatars)")
         ->type_name("CID");
-    Command->add_option("--cpw", Transfer.ChannelPassword, "The channel's password")->type_name("PASSWORD");
+    Command->add_flag("--ask-cpw", Transfer.AskPassword,
+                      "Ask for the channel's password on the terminal (else QUORVEL_CHANNEL_PASSWORD, else none)");
     Command->add_flag("--overwrite", Transfer.Overwrite, "Replace a file of the same name");
     Command->add_flag("--resume", Transfer.Resume, "Continue a transfer that stopped");
   }
   for (CLI::App* Command : {Run, TreeCommand, ProfilesCommand, EventsCommand, UploadCommand, DownloadCommand})
     Command->footer(kCommandFooter);
 
+  // A channel password given as --cpw is refused by name, not taken for an
+  // unknown option: the process list shows every argument.
+  for (int I = 1; I < argc && std::string_view(argv[I]) != "--"; ++I)
+    if (std::string_view(argv[I]) == "--cpw" || std::string_view(argv[I]).starts_with("--cpw="))
+      return Failed(
+          "--cpw: no option takes the channel's password, since the process list shows it: set "
+          "QUORVEL_CHANNEL_PASSWORD or use --ask-cpw",
+          kUsage);
   try {
     App.parse(argc, argv);
-  } catch (const CLI::Success& Done) {
-    return App.exit(Done);
   } catch (const CLI::ParseError& Bad) {
-    if (Bad.get_exit_code() == 0) return App.exit(Bad);
+    // --help and --version end the parse with status 0.
+    if (Bad.get_exit_code() == 0) return Finished([&] { return Printed(App, Bad); });
     return Failed(std::string(Bad.what()) + " (quorvel --help shows the usage)", kUsage);
   }
 
-  try {
+  return Finished([&] {
     if (Run->parsed()) return RunLines(Options, Lines, KeepGoing);
     if (TreeCommand->parsed()) return Tree(Options);
     if (EventsCommand->parsed()) return Events(Options, Categories);
     if (UploadCommand->parsed() || DownloadCommand->parsed())
       return ::Transfer(Options, Transfer, UploadCommand->parsed());
     return Profiles(Options);
-  } catch (const EUsage& Bad) {
-    return Failed(Bad.what(), kUsage);
-  } catch (const TTS3Error& Refused) {
-    return Failed("error " + std::to_string(Refused.Error.id) + ": " + Utf8FromUtf16(Refused.Message()), kRefused);
-  } catch (const TTS3FtInitError& Refused) {
-    return Failed(Utf8FromUtf16(Refused.Message()), kRefused);
-  } catch (const EFileError& Bad) {
-    return Failed(Utf8FromUtf16(Bad.Message()), kUsage);
-  } catch (const EInvalidCommand& Bad) {
-    return Failed(Utf8FromUtf16(Bad.Message()), kUsage);
-  } catch (const Exception& Lost) {
-    return Failed(Utf8FromUtf16(Lost.Message()), kNoConnection);
-  }
+  });
 }

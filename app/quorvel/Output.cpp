@@ -9,21 +9,15 @@ namespace quorvel::app {
 
 namespace {
 
-// A value on one line of a table or of text: line breaks and tabs shown as
-// escapes, so that every entry keeps its lines.
-std::string OneLine(std::string_view Value) {
-  std::string Out;
-  for (char C : Value) {
-    if (C == '\n')
-      Out += "\\n";
-    else if (C == '\r')
-      Out += "\\r";
-    else if (C == '\t')
-      Out += "\\t";
-    else
-      Out += C;
-  }
-  return Out;
+// The characters that set the direction of the text after them: a name
+// holding one shows the rest of its line reversed.
+bool IsDirectionControl(char16_t C) { return (C >= 0x202A && C <= 0x202E) || (C >= 0x2066 && C <= 0x2069); }
+
+// Throws unless Written is all.
+void Check(platform::Console::TWritten Written) {
+  if (Written == platform::Console::TWritten::Closed) throw EOutputClosed("standard output was closed");
+  if (Written == platform::Console::TWritten::Failed)
+    throw EOutputLost("standard output could not be written (a full disk?): the output is incomplete");
 }
 
 std::string CutTo(std::string Line, std::size_t Width) {
@@ -36,6 +30,24 @@ std::string CutTo(std::string Line, std::size_t Width) {
 }
 
 }  // namespace
+
+std::string Shown(std::string_view Text) {
+  std::u16string Out;
+  for (const char16_t C : platform::Utf16FromUtf8(Text)) {
+    // Line breaks and tabs keep their meaning readable, and every entry its line.
+    if (C == u'\n')
+      Out += u"\\n";
+    else if (C == u'\r')
+      Out += u"\\r";
+    else if (C == u'\t')
+      Out += u"\\t";
+    else if (IsDirectionControl(C))
+      Out += u'\uFFFD';
+    else
+      platform::AppendWithoutControls(Out, std::u16string_view(&C, 1));
+  }
+  return platform::ValidUtf8FromUtf16(Out);
+}
 
 nlohmann::ordered_json EntryJson(const TEntry& Entry) {
   nlohmann::ordered_json Object = nlohmann::ordered_json::object();
@@ -64,11 +76,11 @@ std::vector<std::string> TableLines(const TEntries& Entries, std::optional<std::
     for (const auto& [Key, Value] : Entry)
       if (std::find(Columns.begin(), Columns.end(), Key) == Columns.end()) Columns.push_back(Key);
   std::vector<std::vector<std::string>> Cells(Entries.size() + 1, std::vector<std::string>(Columns.size()));
-  for (std::size_t C = 0; C < Columns.size(); ++C) Cells[0][C] = Columns[C];
+  for (std::size_t C = 0; C < Columns.size(); ++C) Cells[0][C] = Shown(Columns[C]);
   for (std::size_t R = 0; R < Entries.size(); ++R)
     for (const auto& [Key, Value] : Entries[R]) {
       const auto At = static_cast<std::size_t>(std::find(Columns.begin(), Columns.end(), Key) - Columns.begin());
-      if (Cells[R + 1][At].empty()) Cells[R + 1][At] = OneLine(Value);
+      if (Cells[R + 1][At].empty()) Cells[R + 1][At] = Shown(Value);
     }
   std::vector<std::size_t> Widths(Columns.size());
   for (const auto& Row : Cells)
@@ -89,21 +101,23 @@ std::vector<std::string> TextLines(const TEntries& Entries) {
   std::vector<std::string> Lines;
   for (const TEntry& Entry : Entries) {
     if (!Lines.empty()) Lines.emplace_back();
-    for (const auto& [Key, Value] : Entry) Lines.push_back(Key + "=" + OneLine(Value));
+    for (const auto& [Key, Value] : Entry) Lines.push_back(Shown(Key) + "=" + Shown(Value));
   }
   return Lines;
 }
 
-bool WriteOut(const std::vector<std::string>& Lines) {
+void WriteOut(const std::vector<std::string>& Lines) {
   std::vector<std::u16string> Texts;
   for (const std::string& Line : Lines) Texts.push_back(platform::Utf16FromUtf8(Line));
-  return Texts.empty() || platform::Console::WriteLines(Texts);
+  if (!Texts.empty()) Check(platform::Console::WriteLines(Texts));
 }
 
-bool WriteOut(const std::string& Line) { return platform::Console::WriteLine(platform::Utf16FromUtf8(Line)); }
+void WriteOut(const std::string& Line) { Check(platform::Console::WriteLine(platform::Utf16FromUtf8(Line))); }
 
-bool WriteError(const std::string& Line) {
-  return platform::Console::WriteLine(platform::Utf16FromUtf8(Line), platform::Console::TStream::Error);
+void CloseOut() { Check(platform::Console::CloseOutput()); }
+
+void WriteError(const std::string& Line) {
+  platform::Console::WriteLine(platform::Utf16FromUtf8(Line), platform::Console::TStream::Error);
 }
 
 }  // namespace quorvel::app

@@ -78,6 +78,16 @@ std::vector<TProfile> ReadProfiles(const std::filesystem::path& File) {
   if (Checked.State == platform::TFileState::Missing) return {};
   if (Checked.State != platform::TFileState::Readable || Before != terminal::Identity(File))
     throw EUsage(Name + ": cannot be read (it must be a regular file of at most 1 MiB)");
+  // A file that another account can change could name its own host, and the
+  // password from the environment would go there: neither the file nor its
+  // folder (where the file could be replaced) may be another's to change.
+  for (const std::filesystem::path& Path : {File, File.parent_path()})
+    if (std::optional<std::string> Why = terminal::ChangeableByOthers(Path)) {
+      const std::string Text = platform::Utf8FromUtf16(platform::UserFiles::PathText(Path));
+      throw EUsage(Name + " is not used, since " + (Path == File ? "it " : "its folder ") + *Why +
+                   " (it could send a password to another host): make " + Text +
+                   " yours and writable by you only (chown, chmod go-w)");
+    }
   std::vector<TProfile> Profiles = ParseProfiles(Checked.Bytes, Name);
   const bool Secrets = std::any_of(Profiles.begin(), Profiles.end(), [](const TProfile& P) {
     return P.Values.contains("password") || P.Values.contains("api_key");

@@ -41,8 +41,8 @@ std::vector<TProfile> ParseProfiles(std::string_view Text, const std::string& Fi
 std::optional<std::filesystem::path> ProfilesFile();
 
 // Reads the profiles file. A missing file holds no profiles. Throws EUsage when
-// it cannot be read, and when it holds a password or an API key and another
-// account can read or change it.
+// it cannot be read, when another account owns or can write it or its folder,
+// and when it holds a password or an API key and another account can read it.
 std::vector<TProfile> ReadProfiles(const std::filesystem::path& File);
 
 // The profile Name (from --profile or QUORVEL_PROFILE; EUsage when the file has

@@ -59,6 +59,8 @@ std::optional<std::string> ReadSecret(const std::string& Prompt) {
 
 std::optional<std::string> OpenToOthers(const std::filesystem::path&) { return std::nullopt; }
 
+std::optional<std::string> ChangeableByOthers(const std::filesystem::path&) { return std::nullopt; }
+
 std::string Identity(const std::filesystem::path&) { return {}; }
 
 #else
@@ -103,6 +105,14 @@ std::optional<std::string> OpenToOthers(const std::filesystem::path& Path) {
   if (::stat(Path.c_str(), &Info) != 0) return std::nullopt;
   if (Info.st_uid != ::geteuid()) return "it belongs to another account";
   if ((Info.st_mode & (S_IRWXG | S_IRWXO)) != 0) return "other accounts can read or change it";
+  return std::nullopt;
+}
+
+std::optional<std::string> ChangeableByOthers(const std::filesystem::path& Path) {
+  struct stat Info {};
+  if (::stat(Path.c_str(), &Info) != 0) return std::nullopt;
+  if (Info.st_uid != ::geteuid()) return "belongs to another account";
+  if ((Info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "can be changed by other accounts";
   return std::nullopt;
 }
 

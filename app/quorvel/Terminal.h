@@ -33,6 +33,11 @@ std::optional<std::string> ReadSecret(const std::string& Prompt);
 // folder is the user's own.
 std::optional<std::string> OpenToOthers(const std::filesystem::path& Path);
 
+// Why another account could change the file or folder at Path (POSIX: another
+// account owns it, or group or others may write it), as the end of a sentence
+// about it; none when only the current user can. Always none on Windows, as OpenToOthers.
+std::optional<std::string> ChangeableByOthers(const std::filesystem::path& Path);
+
 // The same file as when OpenToOthers looked: the identity (device and inode) of
 // Path, to compare before and after reading it; empty on Windows.
 std::string Identity(const std::filesystem::path& Path);

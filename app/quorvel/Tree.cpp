@@ -57,12 +57,13 @@ struct TDrawing {
 
 void Draw(const TTreeChannel& Channel, const std::string& Prefix, bool IsLast, const TDrawing& Pen,
           std::vector<std::string>& Lines) {
-  Lines.push_back(Prefix + (IsLast ? Pen.Last : Pen.Branch) + (Channel.Spacer ? SpacerText(Channel) : Channel.Name));
+  Lines.push_back(Prefix + (IsLast ? Pen.Last : Pen.Branch) +
+                  Shown(Channel.Spacer ? SpacerText(Channel) : Channel.Name));
   const std::string Inner = Prefix + (IsLast ? Pen.Blank : Pen.Through);
   for (std::size_t I = 0; I < Channel.Clients.size(); ++I) {
     const TTreeClient& Client = Channel.Clients[I];
     const bool LastOne = I + 1 == Channel.Clients.size() && Channel.Channels.empty();
-    Lines.push_back(Inner + (LastOne ? Pen.Last : Pen.Branch) + "* " + Client.Nickname +
+    Lines.push_back(Inner + (LastOne ? Pen.Last : Pen.Branch) + "* " + Shown(Client.Nickname) +
                     (Client.Away ? " [away]" : "") + (Client.Muted ? " [muted]" : ""));
   }
   for (std::size_t I = 0; I < Channel.Channels.size(); ++I)
@@ -145,7 +146,7 @@ std::vector<std::string> TreeLines(const TServerTree& Tree, bool Boxes) {
   const TDrawing Pen = Boxes
                            ? TDrawing{"\xE2\x94\x9C\xE2\x94\x80 ", "\xE2\x94\x94\xE2\x94\x80 ", "\xE2\x94\x82  ", "   "}
                            : TDrawing{"+- ", "`- ", "|  ", "   "};
-  std::vector<std::string> Lines{Tree.Name};
+  std::vector<std::string> Lines{Shown(Tree.Name)};
   for (std::size_t I = 0; I < Tree.Channels.size(); ++I)
     Draw(Tree.Channels[I], "", I + 1 == Tree.Channels.size(), Pen, Lines);
   return Lines;

@@ -36,7 +36,8 @@ struct TServerTree {
 // are left out.
 TServerTree BuildTree(const TEntries& ServerInfo, const TEntries& Channels, const TEntries& Clients);
 
-// The tree drawn with box-drawing characters (Boxes) or ASCII.
+// The tree drawn with box-drawing characters (Boxes) or ASCII; names and
+// nicknames Shown.
 std::vector<std::string> TreeLines(const TServerTree& Tree, bool Boxes);
 
 nlohmann::ordered_json TreeJson(const TServerTree& Tree);
