@@ -566,8 +566,10 @@ class BackgroundTool {
     std::vector<std::string> Env;
     for (char** Entry = environ; *Entry; ++Entry) Env.emplace_back(*Entry);
     for (const auto& [Name, Value] : Set) {
-      std::erase_if(Env, [&](const std::string& Old) { return Old.starts_with(Name + "="); });
-      Env.push_back(Name + "=" + Value);
+      // The prefix is named first: clang 14 cannot capture a structured binding.
+      const std::string Prefix = Name + "=";
+      std::erase_if(Env, [&Prefix](const std::string& Old) { return Old.starts_with(Prefix); });
+      Env.push_back(Prefix + Value);
     }
     if (::pipe2(out_, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t Actions;
