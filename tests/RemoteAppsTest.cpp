@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -563,6 +564,83 @@ TEST(RemoteAppsViewTest, FollowsAScriptedSession) {
   EXPECT_EQ(View.Channel(2, View.Client(2, 40)->channelId)->name, u"Talk");
   EXPECT_EQ(View.Client(2, 31), nullptr);
 }
+
+// A view fed many events: each costs the same however large the view is, and
+// events about tabs the client never announced add at most
+// TRemoteAppsView::kMaxConnections tabs. The CPU bound is generous: the view
+// needs a small part of it.
+struct ViewLoadCase {
+  std::string Name;
+  std::function<void(TRemoteAppsView&)> Feed;
+  std::function<void(const TRemoteAppsView&)> Check;
+};
+
+void PrintTo(const ViewLoadCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class RemoteAppsViewLoadTest : public ::testing::TestWithParam<ViewLoadCase> {};
+
+TEST_P(RemoteAppsViewLoadTest, StaysCheapAndBounded) {
+  TRemoteAppsSnapshot Start;
+  Start.currentConnectionId = 1;
+  Start.connections.push_back(
+      {1, 1, TRemoteAppsStatus::Established, u"Home", {Client(1, 10, "Me")}, {{10, 0, u"Lobby"}}});
+  TRemoteAppsView View(Start);
+  const auto Before = CpuTime();
+  GetParam().Feed(View);
+  EXPECT_LT(CpuTime() - Before, 1s);
+  GetParam().Check(View);
+  ASSERT_NE(View.Client(1, 1), nullptr);
+  EXPECT_EQ(View.Client(1, 1)->nickname, u"Me");
+  EXPECT_EQ(View.Channel(1, 10)->name, u"Lobby");
+}
+
+constexpr std::int64_t kCrowd = 100000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, RemoteAppsViewLoadTest,
+    ::testing::Values(
+        ViewLoadCase{"ClientsComingIntoView",
+                     [](TRemoteAppsView& View) {
+                       TRemoteAppsClientMovedEvent Moved{1, 0, 0, 10, {}};
+                       for (std::int64_t Id = 2; Id < kCrowd + 2; ++Id) {
+                         Moved.clientId = Id;
+                         View.Apply(Moved);
+                       }
+                       // A few leave from the middle; those behind them are still found.
+                       Moved.newChannelId = 0;
+                       for (std::int64_t Id = 500; Id < 510; ++Id) {
+                         Moved.clientId = Id;
+                         View.Apply(Moved);
+                       }
+                       for (std::int64_t Id = 2; Id < kCrowd + 2; ++Id)
+                         View.Apply(TRemoteAppsTalkStatusChangedEvent{1, Id, TRemoteAppsTalkStatus::Talking, false});
+                     },
+                     [](const TRemoteAppsView& View) {
+                       ASSERT_EQ(View.Connections().size(), 1u);
+                       EXPECT_EQ(View.Connections()[0].clients.size(), static_cast<std::size_t>(kCrowd + 1 - 10));
+                       EXPECT_EQ(View.Client(1, 505), nullptr);
+                       for (std::int64_t Id : {std::int64_t{2}, std::int64_t{499}, std::int64_t{510}, kCrowd + 1}) {
+                         const TRemoteAppsClient* Found = View.Client(1, Id);
+                         ASSERT_NE(Found, nullptr) << Id;
+                         EXPECT_EQ(Found->id, Id);
+                         EXPECT_TRUE(Found->talking) << Id;
+                       }
+                     }},
+        ViewLoadCase{"EventsForUnknownTabs",
+                     [](TRemoteAppsView& View) {
+                       for (std::int64_t Id = 2; Id < kCrowd / 5; ++Id) {
+                         View.Apply(TRemoteAppsConnectStatusChangedEvent{Id, TRemoteAppsStatus::Connecting, 0, {}});
+                         View.Apply(TRemoteAppsChannelsEvent{-Id, {{1, 0, u"Lobby"}}});
+                       }
+                     },
+                     [](const TRemoteAppsView& View) {
+                       EXPECT_EQ(View.Connections().size(), TRemoteAppsView::kMaxConnections);
+                       // The tabs added first are kept and found.
+                       ASSERT_NE(View.Connection(2), nullptr);
+                       EXPECT_EQ(View.Connection(2)->status, TRemoteAppsStatus::Connecting);
+                       EXPECT_EQ(View.Channel(-2, 1)->name, u"Lobby");
+                     }}),
+    [](const auto& Info) { return Info.param.Name; });
 
 // ---- Button presses ----
 
