@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #ifdef _WIN32
-#include <psapi.h>
 #include <windows.h>
+// psapi.h needs the types windows.h declares.
+#include <psapi.h>
 #else
 #include <sys/resource.h>
 #endif
