@@ -59,8 +59,9 @@ struct LineCase {
   friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
-// The fixture for LineCase tables. TEST_P(LineTest, SendsTheLine) (LineTest.cpp)
-// runs every row; a family instantiates it under its own prefix:
+// The fixture for LineCase tables. TEST_P(LineTest, SendsTheLine) (LineTest.cpp,
+// in every test program that instantiates it) runs every row; a family
+// instantiates it under its own prefix:
 //   INSTANTIATE_TEST_SUITE_P(ChannelCommands, LineTest, ::testing::Values(...),
 //                            [](const auto& Info) { return Info.param.Name; });
 // Derive from it for further checks over a table of rows.
