@@ -407,8 +407,9 @@ struct LineCostCase {
 
 class LineCostTest : public QueryTest, public ::testing::WithParamInterface<LineCostCase> {};
 
-// The bounds hold with room to spare on a loaded machine: the line's fields
-// shared by its entries are held once, not once per entry.
+// The bounds hold with room to spare on a loaded machine, in an unoptimised or
+// sanitized build too: the line's fields shared by its entries are held once,
+// not once per entry (which took 25 to 36 s of CPU in an optimised build).
 TEST_P(LineCostTest, StaysWithinASmallMultipleOfTheLinesBytes) {
   const LineCostCase& Case = GetParam();
   PushWhenConnected(Server, Case.Line + "\n\r");
@@ -440,7 +441,7 @@ TEST_P(LineCostTest, StaysWithinASmallMultipleOfTheLinesBytes) {
   // ReadEvents holds every event at once, each the size of the largest record.
   const std::size_t Bound = 50 * Case.Line.size() + (Case.ThroughRun ? 0 : Case.Events * sizeof(TEvent));
   EXPECT_LT(Peak, Bound) << Peak << " bytes held at once for a line of " << Case.Line.size();
-  EXPECT_LT(Cpu, 5.0) << Cpu << " s of CPU";
+  EXPECT_LT(Cpu, 15.0) << Cpu << " s of CPU";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -567,8 +567,9 @@ TEST(RemoteAppsViewTest, FollowsAScriptedSession) {
 
 // A view fed many events: each costs the same however large the view is, and
 // events about tabs the client never announced add at most
-// TRemoteAppsView::kMaxConnections tabs. The CPU bound is generous: the view
-// needs a small part of it.
+// TRemoteAppsView::kMaxConnections tabs. The CPU bound is generous, for
+// unoptimised and sanitized builds too: an optimised build needs a twentieth
+// of it, and a view that searched front to back took 8 s there.
 struct ViewLoadCase {
   std::string Name;
   std::function<void(TRemoteAppsView&)> Feed;
@@ -587,7 +588,7 @@ TEST_P(RemoteAppsViewLoadTest, StaysCheapAndBounded) {
   TRemoteAppsView View(Start);
   const auto Before = CpuTime();
   GetParam().Feed(View);
-  EXPECT_LT(CpuTime() - Before, 1s);
+  EXPECT_LT(CpuTime() - Before, 4s);
   GetParam().Check(View);
   ASSERT_NE(View.Client(1, 1), nullptr);
   EXPECT_EQ(View.Client(1, 1)->nickname, u"Me");
