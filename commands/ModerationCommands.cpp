@@ -139,7 +139,7 @@ void TQuorvelTS3::BanClient(std::int64_t Clid, std::int64_t Time, const std::u16
   // identity). The first two of the reply's own lines are read as they stand (a
   // greeting ahead of them is not the reply's); a line the reply does not have
   // reads as a missing key.
-  auto BanIdOfLine = [this, Own = FMachinery->OwnLines(FLines)](std::size_t Index) {
+  auto BanIdOfLine = [this, Own = FMachinery->FirstOwnLine(FLines)](std::size_t Index) {
     return Own + Index < FLines.size() ? ReadInt64(u"banid", FLines[Own + Index])
                                        : ReadInt64(u"banid", std::u16string_view());
   };

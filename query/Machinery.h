@@ -39,7 +39,9 @@ struct TQuorvelTS3::TMachinery {
   // the reply's own.
   std::size_t GreetingLines = 0;
   // Where the last reply's own lines begin in Lines (its FLines).
-  std::size_t OwnLines(const std::vector<std::u16string>& Lines) const { return std::min(GreetingLines, Lines.size()); }
+  std::size_t FirstOwnLine(const std::vector<std::u16string>& Lines) const {
+    return std::min(GreetingLines, Lines.size());
+  }
   std::unique_ptr<quorvel::TTrafficLog> Log;
   std::u16string QueryHost;                          // what QueryHost gives
   std::unique_ptr<quorvel::webquery::TSession> Web;  // over WebQuery: the key and the selected server

@@ -345,7 +345,7 @@ void TQuorvelTS3::ReceiveBeforeDeadline(int ReadTimeout) {
 
 void TQuorvelTS3::ExecuteCreate(const std::u16string& Line) {
   Execute(Line);
-  if (FLines.size() - FMachinery->OwnLines(FLines) > 1) return;
+  if (FLines.size() - FMachinery->FirstOwnLine(FLines) > 1) return;
   // TeamSpeak 6 sometimes sends a create's row after its error line: a line that
   // comes within a second belongs to this reply.
   constexpr auto kRowWait = std::chrono::seconds(1);
@@ -381,7 +381,7 @@ void TQuorvelTS3::ExecuteCreate(const std::u16string& Line) {
   std::vector<std::u16string> RowLines;
   quorvel::codec::ReplyLines(DecodeUtf8(Row), RowLines);
   // The rows go ahead of the error line, behind a greeting.
-  FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(FMachinery->OwnLines(FLines)),
+  FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(FMachinery->FirstOwnLine(FLines)),
                 std::make_move_iterator(RowLines.begin()), std::make_move_iterator(RowLines.end()));
   FBuffer.insert(0, Row);
 }
@@ -401,7 +401,7 @@ void TQuorvelTS3::KeepAlive() { SendCommand(std::u16string(), false, true); }
 
 const std::u16string& TQuorvelTS3::GetDataLine() {
   static const std::u16string kNoDataLine;
-  return FLines.size() - FMachinery->OwnLines(FLines) < 2 ? kNoDataLine : FLines[FLines.size() - 2];
+  return FLines.size() - FMachinery->FirstOwnLine(FLines) < 2 ? kNoDataLine : FLines[FLines.size() - 2];
 }
 
 void TQuorvelTS3::Execute(const std::u16string& Line) {
